@@ -102,12 +102,22 @@ void VQPreset::saveCheckFired()
 
 std::shared_ptr<VQPreset> VQPreset::copy() const
 {
+    return copyWith(&VQWatermark::copy);
+}
+
+std::shared_ptr<VQPreset> VQPreset::renderingCopy() const
+{
+    return copyWith(&VQWatermark::renderingCopy);
+}
+
+std::shared_ptr<VQPreset> VQPreset::copyWith(VQWatermarkPtr (VQWatermark::*copier)() const) const
+{
     auto preset = std::make_shared<VQPreset>();
     {
         std::lock_guard lock(m_watermarksLock);
         preset->m_name = m_name;
         for (const VQWatermarkPtr &watermark : m_watermarks)
-            preset->m_watermarks.append(watermark->copy());
+            preset->m_watermarks.append(((*watermark).*copier)());
     }
     preset->m_uuid = m_uuid;
     preset->m_resizeConstraint = m_resizeConstraint;

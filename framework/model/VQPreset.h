@@ -78,6 +78,8 @@ public:
     // A snapshot with the same name and uuid and copies of every watermark. Copies have
     // no save check.
     std::shared_ptr<VQPreset> copy() const;
+    // The same snapshot made with each watermark's renderingCopy(): for rendering only.
+    std::shared_ptr<VQPreset> renderingCopy() const;
 
     void encodeWithCoder(VQKeyedArchiver &coder) const override;
     QString archiveClassName() const override;
@@ -147,6 +149,7 @@ public:
 
 private:
     void sharedSetup();
+    std::shared_ptr<VQPreset> copyWith(VQWatermarkPtr (VQWatermark::*copier)() const) const;
     void initWithCoder(VQKeyedUnarchiver &coder);
     void saveCheckFired();
     bool walkForHit(VQWatermarkPtr *hit, const QPointF &point, double scale);

@@ -172,6 +172,11 @@ std::shared_ptr<VQWatermark> VQWatermark::copy() const
     return watermark;
 }
 
+std::shared_ptr<VQWatermark> VQWatermark::renderingCopy() const
+{
+    return copy();
+}
+
 void VQWatermark::copyBaseInto(VQWatermark &target) const
 {
     target.m_origin = m_origin;

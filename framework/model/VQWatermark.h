@@ -98,6 +98,9 @@ public:
 
     // A watermark of the receiver's own class with the same uuid (so equal to it).
     virtual std::shared_ptr<VQWatermark> copy() const;
+    // A copy made only to render with (a batch renders every image with one): like copy(),
+    // but it shares whatever the receiver has decoded and writes no files.
+    virtual std::shared_ptr<VQWatermark> renderingCopy() const;
     bool isEqualToWatermark(const VQWatermark *other) const;
     bool isEqualToWatermark(const std::shared_ptr<VQWatermark> &other) const { return isEqualToWatermark(other.get()); }
 

@@ -1,0 +1,3 @@
+#include "VQCoding.h"
+
+VQCoding::~VQCoding() = default;
