@@ -1,0 +1,252 @@
+#include "VQPresetManager.h"
+
+#include "VQAtomicFile.h"
+#include "VQContainer.h"
+#include "VQDispatch.h"
+#include "VQKeyedArchiver.h"
+#include "VQKeyedUnarchiver.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+
+#include <mutex>
+
+struct VQPresetManager::Impl {
+    mutable std::mutex mutex; // guards presets
+    QList<VQPresetPtr> presets;
+    bool loadFailed = false;
+    // Saves run one at a time, in the order they were asked for.
+    QThreadPool writer;
+    std::mutex writeMutex; // guards keepUnreadableAside and lastWriteSucceeded
+    bool keepUnreadableAside = false;
+    bool lastWriteSucceeded = true;
+
+    Impl() { writer.setMaxThreadCount(1); }
+    ~Impl() { writer.waitForDone(); }
+};
+
+VQPresetManager::VQPresetManager(bool scheduleSweep) : d(std::make_shared<Impl>())
+{
+    QList<VQPresetPtr> presets = initializePresets();
+    {
+        std::lock_guard lock(d->mutex);
+        d->presets = presets;
+    }
+    if (scheduleSweep)
+        cleanupOrphanedPresetAssets();
+}
+
+VQPresetManager::~VQPresetManager()
+{
+    d->writer.waitForDone();
+}
+
+QStringList VQPresetManager::archiveClassNames()
+{
+    QStringList names = VQWatermark::archiveClassNames();
+    names << QStringLiteral("VQPreset") << QStringLiteral("NSArray") << QStringLiteral("NSMutableArray")
+          << QStringLiteral("NSString") << QStringLiteral("NSNumber") << QStringLiteral("NSUUID")
+          << QStringLiteral("NSColor") << QStringLiteral("NSFont") << QStringLiteral("NSData");
+    return names;
+}
+
+QString VQPresetManager::presetArchivePath() const
+{
+    const QString folder = VQContainer::applicationFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + QLatin1String(kVQPresetArchiveFilename);
+}
+
+bool VQPresetManager::loadFailed() const
+{
+    return d->loadFailed;
+}
+
+QList<VQPresetPtr> VQPresetManager::initializePresets()
+{
+    const QString path = presetArchivePath();
+    QList<VQPresetPtr> presets;
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        QFile file(path);
+        QString error;
+        QVariant root;
+        if (file.open(QIODevice::ReadOnly))
+            root = VQKeyedUnarchiver::unarchivedObject(file.readAll(), archiveClassNames(), &error);
+        else
+            error = file.errorString();
+        if (root.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &element : root.toList())
+                if (auto preset = std::dynamic_pointer_cast<VQPreset>(element.value<VQCodingPtr>()))
+                    presets.append(preset);
+        } else {
+            qWarning("VQPresetManager: %s could not be read as a list of presets%s%s", qPrintable(path),
+                     error.isEmpty() ? "" : ": ", qPrintable(error));
+            d->loadFailed = true;
+            std::lock_guard lock(d->writeMutex);
+            d->keepUnreadableAside = true;
+        }
+        return presets;
+    }
+    presets.append(VQPreset::defaultPresetTemplate());
+    {
+        std::lock_guard lock(d->mutex);
+        d->presets = presets;
+    }
+    savePresets();
+    return presets;
+}
+
+void VQPresetManager::savePresets()
+{
+    const QString path = presetArchivePath();
+    if (path.isEmpty())
+        return;
+    QVariantList list;
+    for (const VQPresetPtr &preset : allPresets())
+        list.append(QVariant::fromValue(std::static_pointer_cast<VQCoding>(preset)));
+    // The snapshot is taken here, on the calling thread; only the write is deferred.
+    const QByteArray data = VQKeyedArchiver::archivedDataWithRootObject(list);
+    std::weak_ptr<Impl> weak = d;
+    d->writer.start([weak, path, data] {
+        auto impl = weak.lock();
+        if (!impl)
+            return;
+        std::lock_guard lock(impl->writeMutex);
+        if (impl->keepUnreadableAside && QFileInfo::exists(path)) {
+            const QString aside = path + QStringLiteral(".unreadable-")
+                                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            if (QFile::rename(path, aside))
+                qWarning("VQPresetManager: the unreadable presets file was kept as %s", qPrintable(aside));
+            else
+                qWarning("VQPresetManager: could not keep the unreadable presets file aside as %s",
+                         qPrintable(aside));
+        }
+        impl->keepUnreadableAside = false;
+        QString error;
+        impl->lastWriteSucceeded = VQAtomicFile::write(path, data, VQAtomicFile::Replace, &error);
+        if (!impl->lastWriteSucceeded)
+            qWarning("VQPresetManager: %s", qPrintable(error));
+    });
+}
+
+bool VQPresetManager::waitForPendingSaves()
+{
+    d->writer.waitForDone();
+    std::lock_guard lock(d->writeMutex);
+    return d->lastWriteSucceeded;
+}
+
+VQPresetPtr VQPresetManager::presetAtIndex(qsizetype index) const
+{
+    std::lock_guard lock(d->mutex);
+    return index >= 0 && index < d->presets.size() ? d->presets.at(index) : nullptr;
+}
+
+VQPresetPtr VQPresetManager::presetWithID(const QUuid &uuid) const
+{
+    std::lock_guard lock(d->mutex);
+    for (const VQPresetPtr &preset : d->presets)
+        if (preset->uuid() == uuid)
+            return preset;
+    return nullptr;
+}
+
+VQPresetPtr VQPresetManager::presetWithName(const QString &name) const
+{
+    std::lock_guard lock(d->mutex);
+    for (const VQPresetPtr &preset : d->presets)
+        if (preset->name() == name)
+            return preset;
+    return nullptr;
+}
+
+qsizetype VQPresetManager::count() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->presets.size();
+}
+
+QList<VQPresetPtr> VQPresetManager::allPresets() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->presets;
+}
+
+VQPresetPtr VQPresetManager::firstPreset() const
+{
+    return presetAtIndex(0);
+}
+
+void VQPresetManager::insertObject(const VQPresetPtr &preset, qsizetype index)
+{
+    if (!preset)
+        return;
+    {
+        std::lock_guard lock(d->mutex);
+        d->presets.insert(std::clamp<qsizetype>(index, 0, d->presets.size()), preset);
+    }
+    savePresets();
+}
+
+void VQPresetManager::removeObjectFromPresetsAtIndex(qsizetype index)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        if (index < 0 || index >= d->presets.size())
+            return;
+        d->presets.removeAt(index);
+    }
+    savePresets();
+}
+
+QStringList VQPresetManager::validPresetAssets() const
+{
+    const QString folder = VQContainer::imagesFolder();
+    QStringList paths;
+    if (folder.isEmpty())
+        return paths;
+    for (const VQPresetPtr &preset : allPresets())
+        for (const QString &id : preset->allWatermarkIDs())
+            paths << folder + QLatin1Char('/') + id + QStringLiteral(".png");
+    return paths;
+}
+
+QStringList VQPresetManager::expiringPresetAssets() const
+{
+    const QString folder = VQContainer::imagesFolder();
+    QStringList paths;
+    if (folder.isEmpty())
+        return paths;
+    // Hidden entries are skipped: pictures are written under a hidden temporary name and
+    // renamed, so a picture being written is never swept.
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    return paths;
+}
+
+void VQPresetManager::sweepOrphanedPresetAssets()
+{
+    QStringList expiring = expiringPresetAssets();
+    for (const QString &path : validPresetAssets())
+        if (QFileInfo::exists(path))
+            expiring.removeAll(path);
+    for (const QString &path : expiring)
+        QFile::remove(path);
+}
+
+void VQPresetManager::cleanupOrphanedPresetAssets(int delayMs)
+{
+    std::weak_ptr<Impl> weak = d;
+    VQPresetManager *self = this;
+    VQDispatch::afterMain(delayMs, [weak, self] {
+        // The store may be gone by now; its Impl going with it tells.
+        if (weak.lock())
+            self->sweepOrphanedPresetAssets();
+    });
+}
