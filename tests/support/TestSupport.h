@@ -12,3 +12,25 @@ void VQTestSpin(int ms);
 
 // The folder of shared test photographs, or an empty string when it is absent.
 QString VQTestFixturesDir();
+
+class QImage;
+
+// Writes a small synthetic picture (a colour ramp) in the given Qt format ("JPEG", "PNG",
+// "TIFF", "WEBP", "BMP", "GIF"); answers whether it was written.
+bool VQTestWriteImage(const QString &path, const char *format, int width = 64, int height = 48);
+
+// A tmpfs of the given size mounted on a fresh folder for the life of the object, to
+// test full and read-only file systems. isMounted() is false where mounting is not
+// allowed (not root, or no mount rights), and such tests skip.
+class VQTestSmallFileSystem
+{
+public:
+    explicit VQTestSmallFileSystem(int kilobytes, bool readOnly = false);
+    ~VQTestSmallFileSystem();
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};

@@ -1,0 +1,302 @@
+#include "VQSaveManager.h"
+
+#include "VQAtomicFile.h"
+#include "VQDispatch.h"
+#include "VQFilenamePattern.h"
+#include "VQImageDestination.h"
+#include "VQModel.h"
+#include "VQPreset.h"
+#include "VQPresetManager.h"
+#include "VQProgress.h"
+#include "VQUniqueFilename.h"
+#include "VQWatermarkRendering.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <mutex>
+
+namespace {
+
+// How often a name taken by another program between choice and write is replaced by the
+// next free one before the image is given up.
+constexpr int kMaxNameAttempts = 64;
+
+QString displayName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+VQSaveProgressDelegate::~VQSaveProgressDelegate() = default;
+
+struct VQSaveManager::Impl {
+    QString folder;
+    std::weak_ptr<VQModel> model;
+    std::weak_ptr<VQPresetManager> presetManager;
+    std::shared_ptr<VQFilenamePattern> pattern;
+    std::weak_ptr<VQSaveProgressDelegate> delegate;
+    QThreadPool pool; // the save queue: at most maxConcurrentImages images at once
+
+    std::mutex mutex; // guards everything below
+    std::shared_ptr<VQProgress> progress;
+    QSet<QString> reserved; // destinations chosen in this batch
+    QList<VQSaveOutcome> outcomes;
+    qsizetype pending = 0;  // queued images not yet ended
+    bool driverDone = false;
+    bool finished = false;
+    CompletionHandler completion;
+    std::shared_ptr<VQSaveManager> keepAlive; // the save keeps its manager until it ends
+};
+
+std::shared_ptr<VQSaveManager> VQSaveManager::saveManagerWithURL(const QString &folder)
+{
+    return std::shared_ptr<VQSaveManager>(new VQSaveManager(folder));
+}
+
+VQSaveManager::VQSaveManager(const QString &folder) : d(std::make_unique<Impl>())
+{
+    d->folder = QDir(folder).absolutePath();
+    d->pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+VQSaveManager::~VQSaveManager()
+{
+    d->pool.waitForDone();
+}
+
+QString VQSaveManager::url() const { return d->folder; }
+void VQSaveManager::setModel(const std::shared_ptr<VQModel> &model) { d->model = model; }
+void VQSaveManager::setPresetManager(const std::shared_ptr<VQPresetManager> &m) { d->presetManager = m; }
+void VQSaveManager::setFilenamePattern(const std::shared_ptr<VQFilenamePattern> &pattern) { d->pattern = pattern; }
+void VQSaveManager::setDelegate(const std::weak_ptr<VQSaveProgressDelegate> &delegate) { d->delegate = delegate; }
+void VQSaveManager::setMaxConcurrentImages(int count) { d->pool.setMaxThreadCount(std::max(1, count)); }
+
+std::shared_ptr<VQProgress> VQSaveManager::progress() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->progress;
+}
+
+QList<VQSaveOutcome> VQSaveManager::outcomes() const
+{
+    QList<VQSaveOutcome> sorted;
+    {
+        std::lock_guard lock(d->mutex);
+        sorted = d->outcomes;
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+    return sorted;
+}
+
+QImage VQSaveManager::watermarkCGImageSource(const VQImageSource *source, VQPreset *preset)
+{
+    return CGImageCreateWatermarkedImageWithPreset(source, preset);
+}
+
+void VQSaveManager::beginSaving(const QList<qsizetype> &indexes, CompletionHandler completion)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->completion = std::move(completion);
+    }
+    auto self = shared_from_this();
+    VQDispatch::asyncGlobal([self, indexes] { self->saveImageAtIndexes(indexes); });
+}
+
+void VQSaveManager::cancelProgress()
+{
+    if (auto progress = this->progress())
+        progress->cancel();
+}
+
+void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
+{
+    auto progress = std::make_shared<VQProgress>(indexes.size());
+    std::weak_ptr<VQSaveProgressDelegate> delegate = d->delegate;
+    progress->setCancellationHandler([delegate] {
+        VQDispatch::asyncMain([delegate] {
+            if (auto observer = delegate.lock())
+                observer->saveManagerDidCancel();
+        });
+    });
+    {
+        std::lock_guard lock(d->mutex);
+        // The batch keeps its manager alive until it has ended.
+        d->keepAlive = shared_from_this();
+        d->progress = progress;
+        d->pending = indexes.size();
+        d->driverDone = false;
+        d->finished = false;
+    }
+
+    QList<QString> destinations;
+    if (d->pattern) {
+        // Every name is worked out before the first image is written.
+        auto model = d->model.lock();
+        qint64 number = 1;
+        for (qsizetype index : indexes) {
+            const QString source = model ? model->URLAtIndex(index) : QString();
+            const QString name = d->pattern->renameWithCurrentPattern(displayName(source), number++);
+            destinations << (source.isEmpty() ? QString() : reserveDestination(name));
+        }
+    }
+    for (qsizetype i = 0; i < indexes.size(); ++i)
+        saveImageAtIndex(indexes.at(i), d->pattern ? destinations.at(i) : QString());
+
+    bool finishNow = false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->driverDone = true;
+        finishNow = d->pending == 0 && !d->finished;
+    }
+    if (finishNow)
+        taskEnded(VQSaveOutcome{});
+}
+
+QString VQSaveManager::reserveDestination(const QString &name)
+{
+    std::lock_guard lock(d->mutex);
+    const QString path = VQUniqueFilename::URLWithValidFilename(
+        d->folder, name, [this](const QString &candidate) { return d->reserved.contains(candidate); });
+    d->reserved.insert(path);
+    return path;
+}
+
+void VQSaveManager::saveImageAtIndex(qsizetype index, const QString &destination)
+{
+    VQSaveManager *self = this; // kept alive by the batch (keepAlive)
+    d->pool.start([self, index, destination] {
+        VQSaveOutcome outcome;
+        auto progress = self->progress();
+        if (progress && progress->isCancelled()) {
+            outcome.index = index;
+            outcome.status = VQSaveOutcome::Cancelled;
+            outcome.reason = QStringLiteral("cancelled");
+            if (auto model = self->d->model.lock())
+                outcome.source = model->URLAtIndex(index);
+        } else {
+            outcome = self->writeImage(index, destination);
+        }
+        self->taskEnded(outcome);
+    });
+}
+
+VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDestination)
+{
+    VQSaveOutcome outcome;
+    outcome.index = index;
+    const auto skip = [&outcome](VQSaveOutcome::Status status, const QString &reason) {
+        outcome.status = status;
+        outcome.reason = reason;
+        return outcome;
+    };
+    auto model = d->model.lock();
+    const VQModelObjectPtr entry = model ? model->objectAtIndex(index) : nullptr;
+    if (!entry)
+        return skip(VQSaveOutcome::Unreadable, QStringLiteral("no such image in the list"));
+    outcome.source = entry->url();
+    if (outcome.source.isEmpty())
+        return skip(VQSaveOutcome::Unreadable, QStringLiteral("the file can no longer be found"));
+
+    QString destination = chosenDestination.isEmpty() ? reserveDestination(displayName(outcome.source))
+                                                      : chosenDestination;
+    const QString name = displayName(destination);
+    std::weak_ptr<VQSaveProgressDelegate> delegate = d->delegate;
+    VQDispatch::asyncMain([delegate, name] {
+        if (auto observer = delegate.lock())
+            observer->saveManagerDidStartFile(QStringLiteral("Saving %1").arg(name));
+    });
+
+    const auto source = VQImageSource::createWithURL(outcome.source);
+    if (!source)
+        return skip(VQSaveOutcome::Unreadable, QStringLiteral("not an image Quillon can read"));
+    const QString type = source->typeIdentifier();
+    if (!VQImageDestination::writableTypeIdentifiers().contains(type))
+        return skip(VQSaveOutcome::UnwritableFormat, QStringLiteral("Quillon cannot write %1 files").arg(
+                                                         VQImageDestination::preferredExtension(type).toUpper()));
+
+    auto presetManager = d->presetManager.lock();
+    const VQPresetPtr stored = presetManager ? presetManager->presetWithID(entry->presetID()) : nullptr;
+    const VQPresetPtr preset = stored ? stored->renderingCopy() : nullptr;
+    const QImage image = CGImageCreateWatermarkedImageWithPreset(source.get(), preset.get());
+    if (image.isNull()) {
+        const QString why = source->lastError();
+        return skip(VQSaveOutcome::RenderFailed, why.isEmpty() ? QStringLiteral("the image could not be decoded") : why);
+    }
+    const VQImageProperties properties = propertiesForImageSource(source.get(), preset && preset->shouldStripMetadata());
+    QString error;
+    const QByteArray data = VQImageDestination::encodedData(image, properties, type, &error);
+    if (data.isEmpty())
+        return skip(VQSaveOutcome::WriteFailed, error.isEmpty() ? QStringLiteral("the image could not be encoded") : error);
+
+    // Another program may take the name between choice and write: the write never replaces
+    // a file, and on a collision the next free name is taken.
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        if (VQAtomicFile::write(destination, data, VQAtomicFile::NoReplace, &error)) {
+            outcome.destination = destination;
+            outcome.status = VQSaveOutcome::Written;
+            return outcome;
+        }
+        if (!QFileInfo::exists(destination) && !QFileInfo(destination).isSymLink())
+            break; // a real write failure, not a collision
+        destination = reserveDestination(displayName(destination));
+    }
+    return skip(VQSaveOutcome::WriteFailed, error);
+}
+
+void VQSaveManager::taskEnded(const VQSaveOutcome &outcome)
+{
+    std::shared_ptr<VQProgress> progress;
+    bool last = false;
+    {
+        std::lock_guard lock(d->mutex);
+        if (outcome.index >= 0) {
+            d->outcomes.append(outcome);
+            --d->pending;
+        }
+        progress = d->progress;
+        last = d->driverDone && d->pending == 0 && !d->finished;
+        if (last)
+            d->finished = true;
+    }
+    if (progress && outcome.index >= 0) {
+        progress->completeUnit();
+        std::weak_ptr<VQSaveProgressDelegate> delegate = d->delegate;
+        const qint64 total = progress->totalUnitCount();
+        const qint64 done = qint64(std::llround(progress->fractionCompleted() * double(total)));
+        VQDispatch::asyncMain([delegate, done, total] {
+            if (auto observer = delegate.lock())
+                observer->saveManagerDidUpdateProgress(done, total);
+        });
+    }
+    if (!last)
+        return;
+
+    if (auto presetManager = d->presetManager.lock())
+        presetManager->cleanupOrphanedPresetAssets();
+    CompletionHandler completion;
+    std::shared_ptr<VQSaveManager> keepAlive;
+    {
+        std::lock_guard lock(d->mutex);
+        completion = std::move(d->completion);
+        d->completion = nullptr;
+        keepAlive = std::move(d->keepAlive);
+    }
+    const QList<VQSaveOutcome> outcomes = this->outcomes();
+    if (completion)
+        VQDispatch::asyncMain([completion, outcomes] { completion(outcomes); });
+    // The batch's own reference is dropped on a thread outside the manager's pool, whose
+    // destructor waits for the pool.
+    VQDispatch::asyncGlobal([keepAlive] {});
+}
+
+void VQSaveManager::waitForDone()
+{
+    d->pool.waitForDone();
+}

@@ -1,0 +1,123 @@
+#include "VQWatermarkRendering.h"
+
+#include "VQGraphicsContext.h"
+#include "VQGraphicsUtilities.h"
+#include "VQImageSource.h"
+#include "VQPreset.h"
+
+#include <QColorSpace>
+
+#include <climits>
+#include <cmath>
+
+bool VQOrientationSwapsDimensions(unsigned orientation)
+{
+    // 6 and 8 are quarter turns; 5 and 7 are quarter turns with a mirror. All four store
+    // the picture sideways, so the upright output swaps width and height.
+    return orientation >= 5 && orientation <= 8;
+}
+
+QSizeF vq_CGImageSourceGetSize(const VQImageSource *source)
+{
+    if (!source)
+        return QSizeF(0, 0);
+    const VQImageProperties properties = source->properties();
+    return QSizeF(properties.value(kVQImagePropertyPixelWidth).toDouble(),
+                  properties.value(kVQImagePropertyPixelHeight).toDouble());
+}
+
+unsigned vq_CGImageSourceGetOrientation(const VQImageSource *source)
+{
+    if (!source)
+        return 0;
+    return source->properties().value(kVQImagePropertyOrientation).toUInt();
+}
+
+QRectF CGRectFromCGSize(const QSizeF &size)
+{
+    if (size.width() == 0 && size.height() == 0)
+        return QRectF(0, 0, 0, 0);
+    return QRectF(0, 0, size.width(), size.height());
+}
+
+QImage createCGImageThumbnailForRect(const VQImageSource *source, const QRectF &rect)
+{
+    if (!source)
+        return QImage();
+    // Integral rectangle at the origin: sizes rounded up to whole pixels.
+    const double width = std::ceil(rect.width() - 1e-9);
+    const double height = std::ceil(rect.height() - 1e-9);
+    const int maxPixel = int(std::max(width, height));
+    if (maxPixel <= 0)
+        return QImage();
+    return source->createThumbnail(maxPixel);
+}
+
+std::unique_ptr<VQGraphicsContext> CGContextCreateWithCGImageForSize(const QImage &image, double width, double height)
+{
+    if (!(width >= 1 && height >= 1) || width > INT_MAX || height > INT_MAX)
+        return nullptr;
+    auto context = VQGraphicsContext::createBitmapContext(int(width), int(height));
+    if (context && context->bitmap())
+        context->bitmap()->setColorSpace(image.colorSpace());
+    return context;
+}
+
+std::unique_ptr<VQGraphicsContext> CGContextCreateWithCGImage(const QImage &image)
+{
+    return CGContextCreateWithCGImageForSize(image, image.width(), image.height());
+}
+
+QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset)
+{
+    QSizeF size = vq_CGImageSourceGetSize(source);
+    if (preset && preset->shouldResize())
+        size = preset->scaleSizeWithPresetResizeSettings(size);
+    if (VQOrientationSwapsDimensions(vq_CGImageSourceGetOrientation(source)))
+        size.transpose();
+    const QRectF rect = CGRectFromCGSize(size);
+
+    const QImage photo = createCGImageThumbnailForRect(source, rect);
+    if (photo.isNull())
+        return QImage();
+    auto canvas = CGContextCreateWithCGImageForSize(photo, size.width(), size.height());
+    if (!canvas)
+        return QImage();
+
+    CGContextSaveStateWithCompletion(*canvas, [&] { canvas->drawImage(rect, photo); });
+
+    if (preset) {
+        // Pixellation always shows the photo alone, never other watermarks.
+        bool pixellates = false;
+        for (const auto &watermark : preset->watermarks())
+            pixellates = pixellates || watermark->type() == VQWatermarkTypePixellate;
+        if (pixellates)
+            preset->setPixellateImageSource(canvas->createImage());
+        preset->setEnableExportMode();
+        preset->setWatermarkBounds(rect);
+        preset->renderInContext(*canvas);
+    }
+    return canvas->createImage();
+}
+
+VQImageProperties propertiesForImageSource(const VQImageSource *source, bool stripLocation)
+{
+    if (!source)
+        return VQImageProperties();
+    VQImageProperties properties = source->properties();
+    properties.remove(kVQImagePropertyPixelWidth);
+    properties.remove(kVQImagePropertyPixelHeight);
+    if (properties.contains(kVQImagePropertyDPIWidth))
+        properties.setValue(kVQImagePropertyDPIWidth, 72);
+    if (properties.contains(kVQImagePropertyDPIHeight))
+        properties.setValue(kVQImagePropertyDPIHeight, 72);
+    properties.remove(kVQImagePropertyOrientation);
+    if (stripLocation)
+        properties.remove(kVQImagePropertyGPSDictionary);
+    if (properties.contains(kVQImagePropertyTIFFDictionary)) {
+        properties.removeFromGroup(kVQImagePropertyTIFFDictionary, kVQImagePropertyTIFFOrientation);
+        properties.removeFromGroup(kVQImagePropertyTIFFDictionary, kVQImagePropertyTIFFXResolution);
+        properties.removeFromGroup(kVQImagePropertyTIFFDictionary, kVQImagePropertyTIFFYResolution);
+    }
+    return properties;
+}

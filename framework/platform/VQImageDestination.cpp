@@ -1,0 +1,186 @@
+#include "VQImageDestination.h"
+
+#include "VQAtomicFile.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFileInfo>
+#include <QImageWriter>
+
+#include <cmath>
+
+namespace {
+
+struct WritableType {
+    const char *type;
+    const char *format;
+    const char *extension;
+};
+
+const WritableType kWritable[] = {
+    {"public.jpeg", "jpeg", "jpg"},
+    {"public.png", "png", "png"},
+    {"public.tiff", "tiff", "tif"},
+    {"org.webmproject.webp", "webp", "webp"},
+    {"com.microsoft.bmp", "bmp", "bmp"},
+};
+
+QByteArray writerFormat(const QString &type)
+{
+    for (const auto &entry : kWritable)
+        if (type == QLatin1String(entry.type))
+            return QImageWriter::supportedImageFormats().contains(entry.format) ? QByteArray(entry.format)
+                                                                                 : QByteArray();
+    return QByteArray();
+}
+
+// A profile read from the source may only go with RGB pixels.
+bool isRgbProfile(const QByteArray &icc)
+{
+    return icc.size() >= 20 && icc.mid(16, 4) == "RGB ";
+}
+
+// With no resolution to state, the JFIF header says "aspect ratio 1:1" instead of the
+// density Qt derives from the image's default (screen) resolution.
+void clearJfifDensity(QByteArray &jpeg)
+{
+    if (jpeg.size() < 18)
+        return;
+    auto *b = reinterpret_cast<uchar *>(jpeg.data());
+    if (b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF || b[3] != 0xE0 || std::memcmp(b + 6, "JFIF", 5) != 0)
+        return;
+    b[13] = 0;
+    b[14] = 0;
+    b[15] = 1;
+    b[16] = 0;
+    b[17] = 1;
+}
+
+} // namespace
+
+VQImageDestination::VQImageDestination(const QString &path, const QString &type)
+    : m_path(path)
+    , m_type(type)
+{
+}
+
+std::unique_ptr<VQImageDestination> VQImageDestination::createWithURL(const QString &path,
+                                                                      const QString &typeIdentifier)
+{
+    if (path.isEmpty() || writerFormat(typeIdentifier).isEmpty())
+        return nullptr;
+    return std::unique_ptr<VQImageDestination>(new VQImageDestination(path, typeIdentifier));
+}
+
+QStringList VQImageDestination::writableTypeIdentifiers()
+{
+    QStringList result;
+    for (const auto &entry : kWritable)
+        if (!writerFormat(QLatin1String(entry.type)).isEmpty())
+            result.append(QLatin1String(entry.type));
+    return result;
+}
+
+QString VQImageDestination::preferredExtension(const QString &typeIdentifier)
+{
+    for (const auto &entry : kWritable)
+        if (typeIdentifier == QLatin1String(entry.type))
+            return QLatin1String(entry.extension);
+    if (typeIdentifier == QLatin1String("com.compuserve.gif"))
+        return QStringLiteral("gif");
+    if (typeIdentifier == QLatin1String("public.svg-image"))
+        return QStringLiteral("svg");
+    return QString();
+}
+
+QByteArray VQImageDestination::encodedData(const QImage &source, const VQImageProperties &properties,
+                                           const QString &typeIdentifier, QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return QByteArray();
+    };
+    const QByteArray format = writerFormat(typeIdentifier);
+    if (format.isEmpty())
+        return fail(QStringLiteral("images of type %1 cannot be written").arg(typeIdentifier));
+    if (source.isNull())
+        return fail(QStringLiteral("there is no image to write"));
+
+    QImage image = source;
+    const double dpiX = properties.value(kVQImagePropertyDPIWidth).toDouble();
+    const double dpiY = properties.value(kVQImagePropertyDPIHeight).toDouble();
+    if (dpiX > 0)
+        image.setDotsPerMeterX(int(std::lround(dpiX / 0.0254)));
+    if (dpiY > 0)
+        image.setDotsPerMeterY(int(std::lround(dpiY / 0.0254)));
+
+    // The profile the pixels are in; the source's own when the image does not say.
+    QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    if (icc.isEmpty() && isRgbProfile(properties.iccProfile())) {
+        icc = properties.iccProfile();
+        const QColorSpace space = QColorSpace::fromIccProfile(icc);
+        if (space.isValid())
+            image.setColorSpace(space);
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "jpeg" || format == "webp")
+        writer.setQuality(90);
+    if (format == "tiff")
+        writer.setCompression(1); // LZW, lossless
+    if (!writer.write(image))
+        return fail(QStringLiteral("the image cannot be encoded: %1").arg(writer.errorString()));
+    buffer.close();
+    QByteArray encoded = buffer.data();
+
+    if (format == "jpeg" && !(dpiX > 0 || dpiY > 0))
+        clearJfifDensity(encoded);
+    if (format == "bmp")
+        return encoded; // no metadata in BMP files
+
+    QString reason;
+    const QByteArray result = properties.insertMetadata(encoded, typeIdentifier, image.size(), icc, &reason);
+    if (result.isEmpty())
+        return fail(reason);
+    return result;
+}
+
+void VQImageDestination::addImage(const QImage &image, const VQImageProperties &properties)
+{
+    m_image = image;
+    m_properties = properties;
+    m_hasImage = true;
+}
+
+bool VQImageDestination::finalize()
+{
+    const QString name = QFileInfo(m_path).fileName();
+    if (m_finalized) {
+        m_error = QStringLiteral("%1 has already been written").arg(name);
+        return false;
+    }
+    m_finalized = true;
+    if (!m_hasImage) {
+        m_error = QStringLiteral("no image was given for %1").arg(name);
+        return false;
+    }
+    if (QFileInfo::exists(m_path)) {
+        m_error = QStringLiteral("%1 already exists").arg(name);
+        return false;
+    }
+    QString reason;
+    const QByteArray data = encodedData(m_image, m_properties, m_type, &reason);
+    if (data.isEmpty()) {
+        m_error = QStringLiteral("cannot write %1: %2").arg(name, reason);
+        return false;
+    }
+    m_image = QImage();
+    if (!VQAtomicFile::write(m_path, data, VQAtomicFile::NoReplace, &reason)) {
+        m_error = reason;
+        return false;
+    }
+    return true;
+}

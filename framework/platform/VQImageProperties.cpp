@@ -1,0 +1,655 @@
+#include "VQImageProperties.h"
+
+#include <QDebug>
+#include <QVariantMap>
+#include <QtEndian>
+
+#include <cmath>
+#include <mutex>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+const QString kVQImagePropertyPixelWidth = QStringLiteral("PixelWidth");
+const QString kVQImagePropertyPixelHeight = QStringLiteral("PixelHeight");
+const QString kVQImagePropertyOrientation = QStringLiteral("Orientation");
+const QString kVQImagePropertyDPIWidth = QStringLiteral("DPIWidth");
+const QString kVQImagePropertyDPIHeight = QStringLiteral("DPIHeight");
+const QString kVQImagePropertyTIFFDictionary = QStringLiteral("{TIFF}");
+const QString kVQImagePropertyExifDictionary = QStringLiteral("{Exif}");
+const QString kVQImagePropertyGPSDictionary = QStringLiteral("{GPS}");
+const QString kVQImagePropertyIPTCDictionary = QStringLiteral("{IPTC}");
+const QString kVQImagePropertyTIFFOrientation = QStringLiteral("Orientation");
+const QString kVQImagePropertyTIFFXResolution = QStringLiteral("XResolution");
+const QString kVQImagePropertyTIFFYResolution = QStringLiteral("YResolution");
+
+struct VQImageProperties::Data : QSharedData {
+    QVariantMap scalars;
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    QByteArray icc;
+};
+
+namespace {
+
+// The XMP toolkit inside exiv2 must be initialised once before any thread uses it, and its
+// global registry needs a lock when several threads parse or write XMP at once.
+std::recursive_mutex xmpToolkitMutex;
+
+void xmpToolkitLock(void *, bool lock)
+{
+    if (lock)
+        xmpToolkitMutex.lock();
+    else
+        xmpToolkitMutex.unlock();
+}
+
+void ensureExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize(xmpToolkitLock, nullptr);
+        // Camera files are full of harmless oddities exiv2 would warn about on every read.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+    });
+}
+
+enum class Group { None, TIFF, Exif, GPS, IPTC };
+
+Group groupForKey(const QString &key)
+{
+    if (key == kVQImagePropertyTIFFDictionary)
+        return Group::TIFF;
+    if (key == kVQImagePropertyExifDictionary)
+        return Group::Exif;
+    if (key == kVQImagePropertyGPSDictionary)
+        return Group::GPS;
+    if (key == kVQImagePropertyIPTCDictionary)
+        return Group::IPTC;
+    return Group::None;
+}
+
+Group groupOf(const Exiv2::Exifdatum &datum)
+{
+    const std::string group = datum.groupName();
+    if (group == "Image")
+        return Group::TIFF;
+    if (group == "Photo" || group == "Iop")
+        return Group::Exif;
+    if (group == "GPSInfo")
+        return Group::GPS;
+    return Group::None;
+}
+
+// Offsets to other directories: exiv2 writes them itself, they are not tags of a group.
+bool isPointerTag(const Exiv2::Exifdatum &datum)
+{
+    const std::string key = datum.key();
+    return key == "Exif.Image.ExifTag" || key == "Exif.Image.GPSTag" || key == "Exif.Photo.InteroperabilityTag";
+}
+
+QString tagName(const Exiv2::Exifdatum &datum, Group group)
+{
+    QString name = QString::fromStdString(datum.tagName());
+    if (group == Group::GPS && name.startsWith(QLatin1String("GPS")))
+        name.remove(0, 3);
+    return name;
+}
+
+bool tagMatches(const Exiv2::Exifdatum &datum, Group group, const QString &tag)
+{
+    const QString exivName = QString::fromStdString(datum.tagName());
+    return exivName == tag || (group == Group::GPS && exivName == QLatin1String("GPS") + tag);
+}
+
+template <typename Datum>
+QString textOf(const Datum &datum)
+{
+    try {
+        const Exiv2::TypeId type = datum.typeId();
+        if ((type == Exiv2::undefined || type == Exiv2::unsignedByte) && datum.size() > 64)
+            return QStringLiteral("(%1 bytes)").arg(datum.size());
+        return QString::fromStdString(datum.toString());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// Resolutions read from files come as rationals or from pixels per metre; 72 dpi stored as
+// 2835 pixels per metre reads as 72, not 72.009.
+double tidyResolution(double dpi)
+{
+    const double whole = std::round(dpi);
+    return std::abs(dpi - whole) < 0.05 ? whole : dpi;
+}
+
+// JFIF density of a JPEG (the APP0 segment right after the start of image).
+bool jfifDensity(const QByteArray &data, double *x, double *y)
+{
+    if (data.size() < 18)
+        return false;
+    const auto *b = reinterpret_cast<const uchar *>(data.constData());
+    if (b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF || b[3] != 0xE0 || std::memcmp(b + 6, "JFIF", 5) != 0)
+        return false;
+    const int unit = b[13];
+    const double dx = qFromBigEndian<quint16>(b + 14);
+    const double dy = qFromBigEndian<quint16>(b + 16);
+    if ((unit != 1 && unit != 2) || dx <= 0 || dy <= 0)
+        return false;
+    const double factor = unit == 2 ? 2.54 : 1.0;
+    *x = tidyResolution(dx * factor);
+    *y = tidyResolution(dy * factor);
+    return true;
+}
+
+// pHYs chunk of a PNG, when it is in metres.
+bool pngDensity(const QByteArray &data, double *x, double *y)
+{
+    const auto *b = reinterpret_cast<const uchar *>(data.constData());
+    qsizetype pos = 8;
+    while (pos + 12 <= data.size()) {
+        const quint32 length = qFromBigEndian<quint32>(b + pos);
+        const QByteArray type = data.mid(pos + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return false;
+        if (type == "pHYs" && length == 9 && pos + 8 + 9 <= data.size()) {
+            const double px = qFromBigEndian<quint32>(b + pos + 8);
+            const double py = qFromBigEndian<quint32>(b + pos + 12);
+            if (b[pos + 16] != 1 || px <= 0 || py <= 0)
+                return false;
+            *x = tidyResolution(px * 0.0254);
+            *y = tidyResolution(py * 0.0254);
+            return true;
+        }
+        if (qsizetype(length) > data.size())
+            return false;
+        pos += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+double rationalValue(const Exiv2::Exifdatum &datum)
+{
+    try {
+        if (datum.count() < 1)
+            return 0;
+        const float value = datum.toFloat(0);
+        return std::isfinite(value) ? double(value) : 0.0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+Exiv2::URationalValue rationalFor(double dpi)
+{
+    const double whole = std::round(dpi);
+    if (std::abs(dpi - whole) < 1e-6)
+        return Exiv2::URationalValue(Exiv2::URational(uint32_t(whole), 1));
+    return Exiv2::URationalValue(Exiv2::URational(uint32_t(std::round(dpi * 1000)), 1000));
+}
+
+void eraseExif(Exiv2::ExifData &exif, const char *key)
+{
+    auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it != exif.end())
+        exif.erase(it);
+}
+
+void eraseXmpWhere(Exiv2::XmpData &xmp, const std::function<bool(const std::string &)> &predicate)
+{
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (predicate(it->key()))
+            it = xmp.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Sets an XMP property that is already present; an absent one stays absent.
+void updateXmpIfPresent(Exiv2::XmpData &xmp, const char *key, const std::string &value)
+{
+    auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it != xmp.end())
+        it->setValue(value);
+}
+
+// Tags of the first directory that describe how a TIFF file stores its pixels (size, strips,
+// compression). They come along when the source is a TIFF and would be false in any output,
+// whose encoder states its own.
+bool isImageStructureTag(const Exiv2::Exifdatum &datum)
+{
+    if (datum.groupName() != "Image")
+        return false;
+    switch (datum.tag()) {
+    case 0x00FE: case 0x00FF: case 0x0100: case 0x0101: case 0x0102: case 0x0103: case 0x0106:
+    case 0x0107: case 0x0108: case 0x0109: case 0x010A: case 0x0111: case 0x0115: case 0x0116:
+    case 0x0117: case 0x0118: case 0x0119: case 0x011C: case 0x0122: case 0x0123: case 0x0124:
+    case 0x0125: case 0x013D: case 0x0140: case 0x0142: case 0x0143: case 0x0144: case 0x0145:
+    case 0x014A: case 0x0152: case 0x0153: case 0x0154: case 0x0155: case 0x015B: case 0x0200:
+    case 0x0201: case 0x0202: case 0x0211: case 0x0212: case 0x0214:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isMakerNote(const Exiv2::Exifdatum &datum)
+{
+    return datum.key() == "Exif.Photo.MakerNote"
+        || (groupOf(datum) == Group::None && datum.groupName() != "Thumbnail");
+}
+
+} // namespace
+
+VQImageProperties::VQImageProperties()
+    : d(new Data)
+{
+}
+
+VQImageProperties::VQImageProperties(const VQImageProperties &other) = default;
+VQImageProperties &VQImageProperties::operator=(const VQImageProperties &other) = default;
+VQImageProperties::~VQImageProperties() = default;
+
+QStringList VQImageProperties::keys() const
+{
+    QStringList result = d->scalars.keys();
+    for (const QString &group : {kVQImagePropertyTIFFDictionary, kVQImagePropertyExifDictionary,
+                                 kVQImagePropertyGPSDictionary, kVQImagePropertyIPTCDictionary}) {
+        if (!groupKeys(group).isEmpty())
+            result.append(group);
+    }
+    return result;
+}
+
+bool VQImageProperties::contains(const QString &key) const
+{
+    if (groupForKey(key) != Group::None)
+        return !groupKeys(key).isEmpty();
+    return d->scalars.contains(key);
+}
+
+bool VQImageProperties::isEmpty() const
+{
+    return keys().isEmpty() && d->xmp.empty() && d->icc.isEmpty();
+}
+
+QVariant VQImageProperties::value(const QString &key) const
+{
+    if (groupForKey(key) == Group::None)
+        return d->scalars.value(key);
+    const QStringList tags = groupKeys(key);
+    if (tags.isEmpty())
+        return QVariant();
+    QVariantMap map;
+    for (const QString &tag : tags)
+        map.insert(tag, groupValue(key, tag));
+    return map;
+}
+
+void VQImageProperties::setValue(const QString &key, const QVariant &value)
+{
+    if (groupForKey(key) != Group::None) {
+        qWarning() << "VQImageProperties: cannot set the group" << key;
+        return;
+    }
+    if (!value.isValid())
+        d->scalars.remove(key);
+    else
+        d->scalars.insert(key, value);
+}
+
+void VQImageProperties::remove(const QString &key)
+{
+    const Group group = groupForKey(key);
+    if (group == Group::None) {
+        d->scalars.remove(key);
+        return;
+    }
+    if (group == Group::IPTC) {
+        d->iptc.clear();
+        return;
+    }
+    Exiv2::ExifData &exif = d->exif;
+    for (auto it = exif.begin(); it != exif.end();) {
+        if (groupOf(*it) == group && !isPointerTag(*it))
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+    if (group == Group::GPS) {
+        eraseExif(exif, "Exif.Image.GPSTag");
+        // Location also lives in the XMP copy of the EXIF fields.
+        eraseXmpWhere(d->xmp, [](const std::string &k) { return k.rfind("Xmp.exif.GPS", 0) == 0; });
+    }
+}
+
+QStringList VQImageProperties::groupKeys(const QString &groupKey) const
+{
+    const Group group = groupForKey(groupKey);
+    QStringList result;
+    if (group == Group::IPTC) {
+        for (const auto &datum : d->iptc) {
+            const QString name = QString::fromStdString(datum.tagName());
+            if (!result.contains(name))
+                result.append(name);
+        }
+    } else if (group != Group::None) {
+        for (const auto &datum : d->exif) {
+            if (groupOf(datum) == group && !isPointerTag(datum)) {
+                const QString name = tagName(datum, group);
+                if (!result.contains(name))
+                    result.append(name);
+            }
+        }
+    }
+    return result;
+}
+
+bool VQImageProperties::groupContains(const QString &group, const QString &tag) const
+{
+    const Group g = groupForKey(group);
+    if (g == Group::IPTC) {
+        for (const auto &datum : d->iptc)
+            if (QString::fromStdString(datum.tagName()) == tag)
+                return true;
+        return false;
+    }
+    for (const auto &datum : d->exif)
+        if (g != Group::None && groupOf(datum) == g && !isPointerTag(datum) && tagMatches(datum, g, tag))
+            return true;
+    return false;
+}
+
+QString VQImageProperties::groupValue(const QString &group, const QString &tag) const
+{
+    const Group g = groupForKey(group);
+    if (g == Group::IPTC) {
+        QStringList values;
+        for (const auto &datum : d->iptc)
+            if (QString::fromStdString(datum.tagName()) == tag)
+                values.append(textOf(datum));
+        return values.join(QLatin1String(", "));
+    }
+    for (const auto &datum : d->exif)
+        if (g != Group::None && groupOf(datum) == g && !isPointerTag(datum) && tagMatches(datum, g, tag))
+            return textOf(datum);
+    return QString();
+}
+
+void VQImageProperties::removeFromGroup(const QString &group, const QString &tag)
+{
+    const Group g = groupForKey(group);
+    if (g == Group::IPTC) {
+        for (auto it = d->iptc.begin(); it != d->iptc.end();) {
+            if (QString::fromStdString(it->tagName()) == tag)
+                it = d->iptc.erase(it);
+            else
+                ++it;
+        }
+        return;
+    }
+    if (g == Group::None)
+        return;
+    QString exivName;
+    for (auto it = d->exif.begin(); it != d->exif.end();) {
+        if (groupOf(*it) == g && !isPointerTag(*it) && tagMatches(*it, g, tag)) {
+            exivName = QString::fromStdString(it->tagName());
+            it = d->exif.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (g == Group::GPS && !exivName.isEmpty()) {
+        const std::string xmpKey = "Xmp.exif." + exivName.toStdString();
+        eraseXmpWhere(d->xmp, [&xmpKey](const std::string &k) { return k == xmpKey; });
+    }
+}
+
+QByteArray VQImageProperties::iccProfile() const
+{
+    return d->icc;
+}
+
+QByteArray VQImageProperties::xmpPacket() const
+{
+    if (d->xmp.empty())
+        return QByteArray();
+    ensureExiv2();
+    try {
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, d->xmp, Exiv2::XmpParser::useCompactFormat) != 0)
+            return QByteArray();
+        return QByteArray::fromStdString(packet);
+    } catch (...) {
+        return QByteArray();
+    }
+}
+
+QStringList VQImageProperties::metadataKeys() const
+{
+    QStringList result;
+    for (const auto &datum : d->exif)
+        result.append(QString::fromStdString(datum.key()));
+    for (const auto &datum : d->iptc)
+        result.append(QString::fromStdString(datum.key()));
+    for (const auto &datum : d->xmp)
+        result.append(QString::fromStdString(datum.key()));
+    result.removeDuplicates();
+    return result;
+}
+
+QString VQImageProperties::metadataValue(const QString &key) const
+{
+    const std::string k = key.toStdString();
+    for (const auto &datum : d->exif)
+        if (datum.key() == k)
+            return textOf(datum);
+    for (const auto &datum : d->iptc)
+        if (datum.key() == k)
+            return textOf(datum);
+    for (const auto &datum : d->xmp)
+        if (datum.key() == k)
+            return textOf(datum);
+    return QString();
+}
+
+VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const QString &typeIdentifier)
+{
+    ensureExiv2();
+    VQImageProperties properties;
+    Data &p = *properties.d;
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data.constData()),
+                                               long(data.size()));
+        if (image.get()) {
+            image->readMetadata();
+            p.exif = image->exifData();
+            p.iptc = image->iptcData();
+            p.xmp = image->xmpData();
+            if (image->iccProfileDefined()) {
+                const Exiv2::DataBuf *icc = image->iccProfile();
+                p.icc = QByteArray(reinterpret_cast<const char *>(icc->pData_), int(icc->size_));
+            }
+        }
+    } catch (const std::exception &error) {
+        qDebug() << "VQImageProperties: no metadata read:" << error.what();
+    } catch (...) {
+        qDebug() << "VQImageProperties: no metadata read";
+    }
+
+    // Orientation: the EXIF tag, else the XMP copy of it.
+    try {
+        auto it = p.exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        bool found = it != p.exif.end() && it->count() > 0;
+        long orientation = found ? it->toLong(0) : 0;
+        if (!found) {
+            auto x = p.xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+            if (x != p.xmp.end()) {
+                found = true;
+                orientation = x->toLong(0);
+            }
+        }
+        if (found)
+            p.scalars.insert(kVQImagePropertyOrientation, uint(std::max(0L, orientation)));
+    } catch (...) {
+    }
+
+    // Resolution: EXIF (in inches, or centimetres with unit 3), else the file format's own.
+    double dpiX = 0, dpiY = 0;
+    try {
+        auto xr = p.exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"));
+        auto yr = p.exif.findKey(Exiv2::ExifKey("Exif.Image.YResolution"));
+        auto unitIt = p.exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+        const long unit = unitIt != p.exif.end() && unitIt->count() > 0 ? unitIt->toLong(0) : 2;
+        const double factor = unit == 2 ? 1.0 : unit == 3 ? 2.54 : 0.0;
+        if (xr != p.exif.end())
+            dpiX = tidyResolution(rationalValue(*xr) * factor);
+        if (yr != p.exif.end())
+            dpiY = tidyResolution(rationalValue(*yr) * factor);
+        if (dpiX <= 0)
+            dpiX = dpiY;
+        if (dpiY <= 0)
+            dpiY = dpiX;
+    } catch (...) {
+        dpiX = dpiY = 0;
+    }
+    if (dpiX <= 0 || dpiY <= 0) {
+        dpiX = dpiY = 0;
+        if (typeIdentifier == QLatin1String("public.jpeg"))
+            jfifDensity(data, &dpiX, &dpiY);
+        else if (typeIdentifier == QLatin1String("public.png"))
+            pngDensity(data, &dpiX, &dpiY);
+    }
+    if (dpiX > 0 && dpiY > 0) {
+        p.scalars.insert(kVQImagePropertyDPIWidth, dpiX);
+        p.scalars.insert(kVQImagePropertyDPIHeight, dpiY);
+    }
+    return properties;
+}
+
+QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QString &typeIdentifier,
+                                             QSize outputSize, const QByteArray &iccProfile,
+                                             QString *error) const
+{
+    ensureExiv2();
+    Q_UNUSED(typeIdentifier);
+
+    // EXIF: everything the properties hold, except the embedded thumbnail (it shows the photo
+    // without its watermarks), blocks the writer keeps elsewhere, and the orientation, which
+    // follows the top-level key alone.
+    Exiv2::ExifData exif;
+    for (const auto &datum : d->exif) {
+        const std::string key = datum.key();
+        if (datum.groupName() == "Thumbnail" || key == "Exif.Image.Orientation"
+            || key == "Exif.Image.InterColorProfile" || key == "Exif.Image.XMLPacket"
+            || key == "Exif.Image.IPTCNAA" || key == "Exif.Image.ImageResources" || isImageStructureTag(datum))
+            continue;
+        exif.add(datum);
+    }
+    Exiv2::XmpData xmp = d->xmp;
+    // The XMP may carry its own preview of the photo.
+    eraseXmpWhere(xmp, [](const std::string &k) { return k.rfind("Xmp.xmp.Thumbnails", 0) == 0; });
+    eraseXmpWhere(xmp, [](const std::string &k) { return k == "Xmp.tiff.Orientation"; });
+
+    bool ok = false;
+    const uint orientation = d->scalars.value(kVQImagePropertyOrientation).toUInt(&ok);
+    const bool hadExif = !exif.empty();
+    try {
+        if (ok && orientation >= 1 && orientation <= 8) {
+            exif["Exif.Image.Orientation"] = uint16_t(orientation);
+            if (!xmp.empty())
+                xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
+        }
+        if (hadExif) {
+            exif["Exif.Photo.PixelXDimension"] = uint32_t(outputSize.width());
+            exif["Exif.Photo.PixelYDimension"] = uint32_t(outputSize.height());
+        }
+        updateXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", std::to_string(outputSize.width()));
+        updateXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", std::to_string(outputSize.height()));
+        updateXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(outputSize.width()));
+        updateXmpIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(outputSize.height()));
+
+        const double dpiX = d->scalars.value(kVQImagePropertyDPIWidth).toDouble();
+        const double dpiY = d->scalars.value(kVQImagePropertyDPIHeight).toDouble();
+        if (dpiX > 0)
+            exif["Exif.Image.XResolution"] = rationalFor(dpiX);
+        if (dpiY > 0)
+            exif["Exif.Image.YResolution"] = rationalFor(dpiY);
+        if (dpiX > 0 || dpiY > 0) {
+            exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+            if (dpiX > 0)
+                updateXmpIfPresent(xmp, "Xmp.tiff.XResolution", rationalFor(dpiX).toString(0));
+            if (dpiY > 0)
+                updateXmpIfPresent(xmp, "Xmp.tiff.YResolution", rationalFor(dpiY).toString(0));
+            updateXmpIfPresent(xmp, "Xmp.tiff.ResolutionUnit", "2");
+        }
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("could not prepare the metadata: %1").arg(QString::fromLocal8Bit(e.what()));
+        return QByteArray();
+    }
+
+    // Maker notes are the one block exiv2 may fail to rewrite (size limits of the segment);
+    // the second attempt goes without them rather than without any metadata.
+    QString reason;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            bool dropped = false;
+            for (auto it = exif.begin(); it != exif.end();) {
+                if (isMakerNote(*it)) {
+                    it = exif.erase(it);
+                    dropped = true;
+                } else {
+                    ++it;
+                }
+            }
+            if (!dropped)
+                break;
+            qWarning() << "VQImageProperties: writing without the maker notes:" << reason;
+        }
+        try {
+            auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(encoded.constData()),
+                                                   long(encoded.size()));
+            if (!image.get())
+                throw std::runtime_error("the encoded image cannot be opened");
+            // Picks up what the encoder wrote itself (the colour profile, TIFF structure).
+            image->readMetadata();
+            // Not gated on supportsMetadata(): the WebP class reads and writes EXIF, XMP and
+            // colour profiles but announces none of them. Our writable types all take these
+            // setters (IPTC is ignored by WebP).
+            image->setExifData(exif);
+            image->setIptcData(d->iptc);
+            image->writeXmpFromPacket(false);
+            image->setXmpData(xmp);
+            if (!iccProfile.isEmpty() && !image->iccProfileDefined()) {
+                Exiv2::DataBuf buffer(reinterpret_cast<const Exiv2::byte *>(iccProfile.constData()),
+                                      long(iccProfile.size()));
+                image->setIccProfile(buffer, true);
+            }
+            image->writeMetadata();
+
+            Exiv2::BasicIo &io = image->io();
+            if (io.open() != 0)
+                throw std::runtime_error("the written image cannot be read back");
+            const long size = long(io.size());
+            QByteArray result(size, Qt::Uninitialized);
+            io.seek(0, Exiv2::BasicIo::beg);
+            const long read = io.read(reinterpret_cast<Exiv2::byte *>(result.data()), size);
+            io.close();
+            if (read != size || size <= 0)
+                throw std::runtime_error("the written image cannot be read back");
+            return result;
+        } catch (const std::exception &e) {
+            reason = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            reason = QStringLiteral("unknown error");
+        }
+    }
+    if (error)
+        *error = QStringLiteral("could not write the metadata: %1").arg(reason);
+    return QByteArray();
+}
+
+#pragma GCC diagnostic pop

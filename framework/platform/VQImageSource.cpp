@@ -1,0 +1,281 @@
+#include "VQImageSource.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDebug>
+#include <QFile>
+#include <QImageReader>
+#include <QTransform>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+std::atomic<qint64> maxPixels{250000000};
+
+// Qt refuses decodes above its own allocation limit (256 MB by default), which would refuse
+// large but legal photos; the pixel limit of this class is what decides instead.
+void applyAllocationLimit(qint64 pixelCount)
+{
+    const qint64 megabytes = pixelCount * 4 / (1024 * 1024) + 1;
+    QImageReader::setAllocationLimit(int(std::clamp<qint64>(megabytes, 256, INT_MAX)));
+}
+
+void ensureAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { applyAllocationLimit(maxPixels.load()); });
+}
+
+struct TypeFormat {
+    const char *type;
+    const char *format;
+};
+
+const TypeFormat kTypes[] = {
+    {"public.jpeg", "jpeg"},
+    {"public.png", "png"},
+    {"public.tiff", "tiff"},
+    {"org.webmproject.webp", "webp"},
+    {"com.compuserve.gif", "gif"},
+    {"com.microsoft.bmp", "bmp"},
+    {"public.svg-image", "svg"},
+};
+
+QByteArray formatForType(const QString &type)
+{
+    for (const auto &entry : kTypes)
+        if (type == QLatin1String(entry.type))
+            return entry.format;
+    return QByteArray();
+}
+
+bool startsWith(const QByteArray &head, const char *magic, int length, int offset = 0)
+{
+    return head.size() >= offset + length && std::memcmp(head.constData() + offset, magic, size_t(length)) == 0;
+}
+
+bool looksLikeSvg(const QByteArray &head)
+{
+    QByteArray text = head.left(4096);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    text = text.trimmed();
+    if (!text.startsWith("<?xml") && !text.startsWith("<svg") && !text.startsWith("<!--")
+        && !text.startsWith("<!DOCTYPE svg"))
+        return false;
+    return text.contains("<svg");
+}
+
+} // namespace
+
+VQImageSource::VQImageSource(const QByteArray &data, const QString &type, QSize size)
+    : m_data(data)
+    , m_type(type)
+    , m_storedSize(size)
+{
+}
+
+QStringList VQImageSource::readableTypeIdentifiers()
+{
+    // The decoders installed do not change while the program runs.
+    static const QStringList readable = [] {
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        QStringList result;
+        for (const auto &entry : kTypes)
+            if (formats.contains(QByteArray(entry.format)))
+                result.append(QLatin1String(entry.type));
+        return result;
+    }();
+    return readable;
+}
+
+QString VQImageSource::typeIdentifierForData(const QByteArray &head)
+{
+    if (startsWith(head, "\xFF\xD8\xFF", 3))
+        return QStringLiteral("public.jpeg");
+    if (startsWith(head, "\x89PNG\r\n\x1A\n", 8))
+        return QStringLiteral("public.png");
+    if (startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4) || startsWith(head, "II+\0", 4)
+        || startsWith(head, "MM\0+", 4))
+        return QStringLiteral("public.tiff");
+    if (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8))
+        return QStringLiteral("org.webmproject.webp");
+    if (startsWith(head, "GIF87a", 6) || startsWith(head, "GIF89a", 6))
+        return QStringLiteral("com.compuserve.gif");
+    if (startsWith(head, "BM", 2) && head.size() >= 18) {
+        // "BM" alone is too weak: the size of the info header that follows must be a known one.
+        const auto *b = reinterpret_cast<const uchar *>(head.constData());
+        const quint32 infoSize = quint32(b[14]) | quint32(b[15]) << 8 | quint32(b[16]) << 16 | quint32(b[17]) << 24;
+        if (infoSize == 12 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64
+            || infoSize == 108 || infoSize == 124)
+            return QStringLiteral("com.microsoft.bmp");
+    }
+    if (looksLikeSvg(head))
+        return QStringLiteral("public.svg-image");
+    return QString();
+}
+
+void VQImageSource::setMaxPixelCount(qint64 count)
+{
+    maxPixels.store(std::max<qint64>(count, 1));
+    applyAllocationLimit(maxPixels.load());
+}
+
+qint64 VQImageSource::maxPixelCount()
+{
+    return maxPixels.load();
+}
+
+std::shared_ptr<VQImageSource> VQImageSource::createWithURL(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Cannot read" << path << ":" << file.errorString();
+        return nullptr;
+    }
+    // Look at the content before reading a file that is not an image at all.
+    if (typeIdentifierForData(file.peek(4096)).isEmpty())
+        return nullptr;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qWarning().noquote() << "Cannot read" << path << ":" << file.errorString();
+        return nullptr;
+    }
+    return createWithData(data);
+}
+
+std::shared_ptr<VQImageSource> VQImageSource::createWithData(const QByteArray &data)
+{
+    const QString type = typeIdentifierForData(data.left(4096));
+    if (type.isEmpty() || !readableTypeIdentifiers().contains(type))
+        return nullptr;
+    ensureAllocationLimit();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, formatForType(type));
+    reader.setAutoTransform(false);
+    if (!reader.canRead())
+        return nullptr;
+    QSize size = reader.size();
+    if (!size.isValid())
+        size = QSize();
+    return std::shared_ptr<VQImageSource>(new VQImageSource(data, type, size));
+}
+
+VQImageProperties VQImageSource::properties() const
+{
+    std::call_once(m_propertiesOnce, [this] {
+        VQImageProperties properties = VQImageProperties::readFromData(m_data, m_type);
+        if (m_storedSize.isValid()) {
+            properties.setValue(kVQImagePropertyPixelWidth, m_storedSize.width());
+            properties.setValue(kVQImagePropertyPixelHeight, m_storedSize.height());
+        }
+        m_properties = properties;
+    });
+    return m_properties;
+}
+
+QSizeF VQImageSource::pixelSize() const
+{
+    return m_storedSize.isValid() ? QSizeF(m_storedSize) : QSizeF(0, 0);
+}
+
+unsigned VQImageSource::orientation() const
+{
+    return properties().value(kVQImagePropertyOrientation).toUInt();
+}
+
+QImage VQImageSource::createThumbnail(int maxPixelSize) const
+{
+    if (maxPixelSize <= 0) {
+        setLastError(QStringLiteral("The thumbnail size %1 is not positive").arg(maxPixelSize));
+        return QImage();
+    }
+    return decode(maxPixelSize);
+}
+
+QImage VQImageSource::createImage() const
+{
+    return decode(0);
+}
+
+QImage VQImageSource::decode(int maxPixelSize) const
+{
+    ensureAllocationLimit();
+    if (m_storedSize.isEmpty()) {
+        setLastError(QStringLiteral("The image has no readable pixel size"));
+        return QImage();
+    }
+    const qint64 width = m_storedSize.width();
+    const qint64 height = m_storedSize.height();
+    if (width * height > maxPixelCount()) {
+        setLastError(QStringLiteral("The image has %1 × %2 pixels, more than the %3 pixels allowed")
+                         .arg(width)
+                         .arg(height)
+                         .arg(maxPixelCount()));
+        return QImage();
+    }
+
+    QSize target = m_storedSize;
+    const qint64 longer = std::max(width, height);
+    if (maxPixelSize > 0 && longer > maxPixelSize) {
+        const double scale = double(maxPixelSize) / double(longer);
+        target = QSize(std::max(1, int(std::lround(double(width) * scale))),
+                       std::max(1, int(std::lround(double(height) * scale))));
+    }
+
+    QBuffer buffer;
+    buffer.setData(m_data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, formatForType(m_type));
+    // Orientation is applied below, the same way for every format.
+    reader.setAutoTransform(false);
+    if (target != m_storedSize)
+        reader.setScaledSize(target); // JPEG scales inside the decoder
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        setLastError(QStringLiteral("The image cannot be decoded: %1").arg(reader.errorString()));
+        return QImage();
+    }
+    if (image.size() != target) // a decoder that ignored the scaled size
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return imageByApplyingOrientation(image, orientation());
+}
+
+QImage VQImageSource::imageByApplyingOrientation(const QImage &image, unsigned orientation)
+{
+    if (orientation < 2 || orientation > 8 || image.isNull())
+        return image;
+    QImage result;
+    switch (orientation) {
+    case 2: result = image.mirrored(true, false); break;
+    case 3: result = image.mirrored(true, true); break;
+    case 4: result = image.mirrored(false, true); break;
+    case 5: result = image.transformed(QTransform().rotate(90)).mirrored(true, false); break;
+    case 6: result = image.transformed(QTransform().rotate(90)); break;
+    case 7: result = image.transformed(QTransform().rotate(90)).mirrored(false, true); break;
+    case 8: result = image.transformed(QTransform().rotate(270)); break;
+    }
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(orientation >= 5 ? image.dotsPerMeterY() : image.dotsPerMeterX());
+    result.setDotsPerMeterY(orientation >= 5 ? image.dotsPerMeterX() : image.dotsPerMeterY());
+    return result;
+}
+
+QString VQImageSource::lastError() const
+{
+    QMutexLocker locker(&m_errorMutex);
+    return m_lastError;
+}
+
+void VQImageSource::setLastError(const QString &error) const
+{
+    QMutexLocker locker(&m_errorMutex);
+    m_lastError = error;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// An encoded image (a file or bytes in memory) that can be asked for its type, its properties
+// and its pixels. The bytes are read once and kept, so properties and pixels always come from
+// the same data. Only the first image of a file is used.
+//
+// Thread safety: every const member may be called from several threads at once.
+
+#include "VQExport.h"
+#include "VQImageProperties.h"
+
+#include <QByteArray>
+#include <QColorSpace>
+#include <QImage>
+#include <QMutex>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+class QUILLCORE_EXPORT VQImageSource
+{
+public:
+    // Null when the file cannot be read or its content is not an image type we read.
+    static std::shared_ptr<VQImageSource> createWithURL(const QString &path);
+    static std::shared_ptr<VQImageSource> createWithData(const QByteArray &data);
+
+    // "public.jpeg", "public.png", "public.tiff", "org.webmproject.webp", "com.compuserve.gif",
+    // "com.microsoft.bmp" (and "public.svg-image" where the decoder is installed).
+    static QStringList readableTypeIdentifiers();
+    // The type the leading bytes of an encoded image announce, or an empty string.
+    static QString typeIdentifierForData(const QByteArray &head);
+
+    // Images with more stored pixels than this are refused before any pixels are allocated.
+    static void setMaxPixelCount(qint64 count);
+    static qint64 maxPixelCount();
+
+    QString typeIdentifier() const { return m_type; }
+    const QByteArray &data() const { return m_data; }
+
+    // Properties of the image: pixel size, orientation, DPI and metadata. Read once, cached.
+    VQImageProperties properties() const;
+    // The stored pixel size, before orientation; (0, 0) when unknown.
+    QSizeF pixelSize() const;
+    // The EXIF orientation, 0 when absent (values outside 1...8 are passed on as they are).
+    unsigned orientation() const;
+
+    // The image upright, its longer side at most maxPixelSize (never enlarged), decoded from
+    // the full image (at reduced size where the format allows). Format ARGB32_Premultiplied
+    // (or RGB32 when opaque), colour space kept. A null image on failure, see lastError().
+    QImage createThumbnail(int maxPixelSize) const;
+    // The whole image, upright.
+    QImage createImage() const;
+
+    // Why the last createThumbnail/createImage on this source failed.
+    QString lastError() const;
+
+    // Turns an image stored with the given EXIF orientation upright (1 and unknown values
+    // leave it as it is).
+    static QImage imageByApplyingOrientation(const QImage &image, unsigned orientation);
+
+private:
+    VQImageSource(const QByteArray &data, const QString &type, QSize size);
+    QImage decode(int maxPixelSize) const;
+    void setLastError(const QString &error) const;
+
+    QByteArray m_data;
+    QString m_type;
+    QSize m_storedSize;
+
+    mutable std::once_flag m_propertiesOnce;
+    mutable VQImageProperties m_properties;
+
+    mutable QMutex m_errorMutex; // guards m_lastError
+    mutable QString m_lastError;
+};

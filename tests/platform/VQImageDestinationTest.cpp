@@ -1,0 +1,310 @@
+#include "VQImageDestination.h"
+#include "VQImageSource.h"
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <unistd.h>
+
+// Test photographs, from VQImageSourceTest.cpp.
+namespace VQImageTestFiles {
+QByteArray taggedJpeg(const QImage &stored, int orientation, quint32 dpi);
+QImage quadrantImage(int width, int height);
+QImage storedForOrientation(const QImage &upright, int orientation);
+::testing::AssertionResult showsQuadrants(const QImage &image);
+} // namespace VQImageTestFiles
+
+using namespace VQImageTestFiles;
+
+namespace {
+
+// What a watermarked copy is saved with: the source's properties, without pixel size and
+// orientation (the pixels are upright now), at 72 dpi, and optionally without location.
+VQImageProperties propertiesForOutput(const VQImageProperties &source, bool stripLocation)
+{
+    VQImageProperties p = source;
+    p.remove(kVQImagePropertyPixelWidth);
+    p.remove(kVQImagePropertyPixelHeight);
+    if (p.contains(kVQImagePropertyDPIWidth))
+        p.setValue(kVQImagePropertyDPIWidth, 72);
+    if (p.contains(kVQImagePropertyDPIHeight))
+        p.setValue(kVQImagePropertyDPIHeight, 72);
+    p.remove(kVQImagePropertyOrientation);
+    if (stripLocation)
+        p.remove(kVQImagePropertyGPSDictionary);
+    for (const QString &tag : {kVQImagePropertyTIFFOrientation, kVQImagePropertyTIFFXResolution,
+                               kVQImagePropertyTIFFYResolution})
+        p.removeFromGroup(kVQImagePropertyTIFFDictionary, tag);
+    return p;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool write(const QString &path, const QString &type, const QImage &image, const VQImageProperties &p,
+           QString *error = nullptr)
+{
+    auto destination = VQImageDestination::createWithURL(path, type);
+    if (!destination)
+        return false;
+    destination->addImage(image, p);
+    const bool ok = destination->finalize();
+    if (error)
+        *error = destination->errorString();
+    return ok;
+}
+
+bool anyKeyStartsWith(const QStringList &keys, const QString &prefix)
+{
+    return std::any_of(keys.begin(), keys.end(), [&prefix](const QString &k) { return k.startsWith(prefix); });
+}
+
+} // namespace
+
+TEST(VQImageDestinationTest, RoundTripInEveryWritableFormat)
+{
+    const auto source = VQImageSource::createWithData(taggedJpeg(storedForOrientation(quadrantImage(240, 160), 6), 6, 300));
+    ASSERT_NE(source, nullptr);
+    const VQImageProperties properties = propertiesForOutput(source->properties(), true);
+    QImage image = source->createThumbnail(120);
+    ASSERT_EQ(image.size(), QSize(120, 80));
+    image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+
+    QTemporaryDir dir;
+    QStringList expectedFiles;
+    for (const char *typeName : {"public.jpeg", "public.png", "public.tiff", "org.webmproject.webp"}) {
+        const QString type = QLatin1String(typeName);
+        SCOPED_TRACE(typeName);
+        const QString name = QStringLiteral("out.") + VQImageDestination::preferredExtension(type);
+        expectedFiles << name;
+        QString error;
+        ASSERT_TRUE(write(dir.filePath(name), type, image, properties, &error)) << error.toStdString();
+
+        const auto back = VQImageSource::createWithURL(dir.filePath(name));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->typeIdentifier(), type);
+        EXPECT_EQ(back->pixelSize(), QSizeF(120, 80));
+        EXPECT_EQ(back->orientation(), 0u);
+        const QImage pixels = back->createImage();
+        EXPECT_TRUE(showsQuadrants(pixels));
+        if (type == QLatin1String("public.png") || type == QLatin1String("public.tiff")) {
+            EXPECT_EQ(pixels.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+        }
+        EXPECT_EQ(pixels.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+
+        const VQImageProperties p = back->properties();
+        const QStringList keys = p.metadataKeys();
+        EXPECT_EQ(p.groupValue(kVQImagePropertyTIFFDictionary, QStringLiteral("Make")), QStringLiteral("Quillcam"));
+        EXPECT_EQ(p.groupValue(kVQImagePropertyTIFFDictionary, QStringLiteral("Model")), QStringLiteral("QC-100"));
+        EXPECT_EQ(p.groupValue(kVQImagePropertyExifDictionary, QStringLiteral("ExposureTime")), QStringLiteral("1/250"));
+        EXPECT_EQ(p.metadataValue(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("120"));
+        EXPECT_EQ(p.metadataValue(QStringLiteral("Exif.Photo.PixelYDimension")), QStringLiteral("80"));
+        EXPECT_FALSE(anyKeyStartsWith(keys, QStringLiteral("Exif.Thumbnail."))) << keys.join(' ').toStdString();
+        EXPECT_FALSE(anyKeyStartsWith(keys, QStringLiteral("Exif.GPSInfo.")));
+        EXPECT_FALSE(anyKeyStartsWith(keys, QStringLiteral("Xmp.exif.GPS")));
+        EXPECT_FALSE(keys.contains(QStringLiteral("Exif.Image.Orientation")));
+        EXPECT_FALSE(keys.contains(QStringLiteral("Xmp.tiff.Orientation")));
+        EXPECT_TRUE(p.xmpPacket().contains("Ada Lovelace"));
+        if (type != QLatin1String("org.webmproject.webp")) { // no IPTC block in WebP files
+            EXPECT_EQ(p.groupValue(kVQImagePropertyIPTCDictionary, QStringLiteral("Keywords")),
+                      QStringLiteral("harbour, boats"));
+        }
+        EXPECT_EQ(p.metadataValue(QStringLiteral("Exif.Image.XResolution")), QStringLiteral("72/1"));
+        EXPECT_EQ(p.metadataValue(QStringLiteral("Exif.Image.ResolutionUnit")), QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(p.value(kVQImagePropertyDPIWidth).toDouble(), 72);
+        EXPECT_EQ(QColorSpace::fromIccProfile(p.iccProfile()), QColorSpace(QColorSpace::DisplayP3));
+
+        if (type == QLatin1String("public.jpeg")) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray head = file.read(18);
+            ASSERT_TRUE(head.mid(6, 5) == QByteArray("JFIF\0", 5));
+            EXPECT_EQ(int(head[13]), 1); // dots per inch
+            EXPECT_EQ(qFromBigEndian<quint16>(head.constData() + 14), 72);
+            EXPECT_EQ(qFromBigEndian<quint16>(head.constData() + 16), 72);
+        }
+    }
+    // Nothing else in the folder: no temporary files.
+    expectedFiles.sort();
+    EXPECT_EQ(filesIn(dir.path()), expectedFiles);
+
+    // How a TIFF stores its pixels does not travel into another format.
+    const auto tiff = VQImageSource::createWithURL(dir.filePath(QStringLiteral("out.tif")));
+    ASSERT_NE(tiff, nullptr);
+    const auto jpeg = VQImageSource::createWithData(VQImageDestination::encodedData(
+        tiff->createThumbnail(60), tiff->properties(), QStringLiteral("public.jpeg"), nullptr));
+    ASSERT_NE(jpeg, nullptr);
+    const QStringList keys = jpeg->properties().metadataKeys();
+    for (const char *tag : {"ImageWidth", "ImageLength", "Compression", "BitsPerSample", "StripOffsets",
+                            "XMLPacket", "IPTCNAA", "InterColorProfile"})
+        EXPECT_FALSE(keys.contains(QLatin1String("Exif.Image.") + QLatin1String(tag))) << tag;
+    EXPECT_EQ(jpeg->properties().groupValue(kVQImagePropertyTIFFDictionary, QStringLiteral("Make")),
+              QStringLiteral("Quillcam"));
+    EXPECT_EQ(jpeg->properties().metadataValue(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("60"));
+}
+
+TEST(VQImageDestinationTest, LocationStaysUnlessRemoved)
+{
+    const auto source = VQImageSource::createWithData(taggedJpeg(quadrantImage(80, 60), 1, 0));
+    ASSERT_NE(source, nullptr);
+    const QByteArray bytes = VQImageDestination::encodedData(source->createImage(),
+                                                             propertiesForOutput(source->properties(), false),
+                                                             QStringLiteral("public.jpeg"), nullptr);
+    const auto back = VQImageSource::createWithData(bytes);
+    ASSERT_NE(back, nullptr);
+    const VQImageProperties p = back->properties();
+    EXPECT_TRUE(p.groupContains(kVQImagePropertyGPSDictionary, QStringLiteral("Latitude")));
+    EXPECT_TRUE(p.metadataKeys().contains(QStringLiteral("Xmp.exif.GPSLatitude")));
+    // No resolution in the source: none is made up.
+    EXPECT_FALSE(p.contains(kVQImagePropertyDPIWidth));
+    EXPECT_FALSE(p.groupContains(kVQImagePropertyTIFFDictionary, kVQImagePropertyTIFFXResolution));
+}
+
+TEST(VQImageDestinationTest, TypesItCannotWrite)
+{
+    QTemporaryDir dir;
+    for (const char *type : {"com.compuserve.gif", "public.svg-image", "public.unknown", ""})
+        EXPECT_EQ(VQImageDestination::createWithURL(dir.filePath(QStringLiteral("x")), QLatin1String(type)), nullptr) << type;
+    const QStringList writable = VQImageDestination::writableTypeIdentifiers();
+    EXPECT_TRUE(writable.contains(QStringLiteral("public.jpeg")));
+    EXPECT_FALSE(writable.contains(QStringLiteral("com.compuserve.gif")));
+    const struct {
+        const char *type, *extension;
+    } extensions[] = {{"public.jpeg", "jpg"}, {"public.png", "png"}, {"public.tiff", "tif"},
+                      {"org.webmproject.webp", "webp"}, {"com.microsoft.bmp", "bmp"}, {"com.compuserve.gif", "gif"}};
+    for (const auto &e : extensions)
+        EXPECT_EQ(VQImageDestination::preferredExtension(QLatin1String(e.type)), QLatin1String(e.extension));
+
+    // BMP carries pixels only.
+    const QImage image = quadrantImage(40, 20);
+    const auto back = VQImageSource::createWithData(
+        VQImageDestination::encodedData(image, VQImageProperties(), QStringLiteral("com.microsoft.bmp"), nullptr));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->createImage().convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST(VQImageDestinationTest, NeverReplacesAFileAndFailsCleanly)
+{
+    QTemporaryDir dir;
+    const QImage image = quadrantImage(40, 20);
+    const QString existing = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+
+    QString error;
+    EXPECT_FALSE(write(existing, QStringLiteral("public.jpeg"), image, VQImageProperties(), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("exists"))) << error.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    file.close();
+
+    const QString missingFolder = dir.filePath(QStringLiteral("missing/photo.jpg"));
+    EXPECT_FALSE(write(missingFolder, QStringLiteral("public.jpeg"), image, VQImageProperties(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+
+    if (::geteuid() != 0) { // permission bits do not stop root
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        ASSERT_TRUE(QDir().mkdir(locked));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(write(locked + QStringLiteral("/photo.png"), QStringLiteral("public.png"), image,
+                           VQImageProperties(), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(filesIn(locked).isEmpty());
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // No image, or a second finalize: refused with a reason.
+    auto empty = VQImageDestination::createWithURL(dir.filePath(QStringLiteral("empty.png")), QStringLiteral("public.png"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->finalize());
+    EXPECT_FALSE(empty->errorString().isEmpty());
+    auto twice = VQImageDestination::createWithURL(dir.filePath(QStringLiteral("twice.png")), QStringLiteral("public.png"));
+    twice->addImage(image, VQImageProperties());
+    EXPECT_TRUE(twice->finalize());
+    EXPECT_FALSE(twice->finalize());
+
+    EXPECT_EQ(filesIn(dir.path()), QStringList({QStringLiteral("photo.jpg"), QStringLiteral("twice.png")}));
+}
+
+TEST(VQImageDestinationTest, CameraPhotographLosesLocationOnly)
+{
+    const QString fixtures = VQTestFixturesDir();
+    if (fixtures.isEmpty())
+        GTEST_SKIP() << "no test photographs";
+    const auto source = VQImageSource::createWithURL(fixtures + QStringLiteral("/gps/DSCN0010.jpg"));
+    ASSERT_NE(source, nullptr);
+    const VQImageProperties original = source->properties();
+    const auto back = VQImageSource::createWithData(VQImageDestination::encodedData(
+        source->createImage(), propertiesForOutput(original, true), QStringLiteral("public.jpeg"), nullptr));
+    ASSERT_NE(back, nullptr);
+    const VQImageProperties p = back->properties();
+    EXPECT_FALSE(p.contains(kVQImagePropertyGPSDictionary));
+    EXPECT_FALSE(anyKeyStartsWith(p.metadataKeys(), QStringLiteral("Exif.Thumbnail.")));
+    EXPECT_DOUBLE_EQ(p.value(kVQImagePropertyDPIWidth).toDouble(), 72);
+    EXPECT_EQ(p.metadataValue(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("640"));
+    for (const QString &group : {kVQImagePropertyTIFFDictionary, kVQImagePropertyExifDictionary}) {
+        for (const QString &tag : original.groupKeys(group)) {
+            if (group == kVQImagePropertyTIFFDictionary && (tag == QLatin1String("Orientation") || tag.endsWith(QLatin1String("Resolution"))))
+                continue;
+            EXPECT_TRUE(p.groupContains(group, tag)) << group.toStdString() << " " << tag.toStdString();
+        }
+    }
+}
+
+TEST(VQImageDestinationTest, SourceProfileGoesWithUntaggedPixels)
+{
+    // A renderer that drew the photo without tagging its canvas still saves it in the
+    // photo's colour space.
+    QImage photo = quadrantImage(40, 20);
+    photo.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    const auto source = VQImageSource::createWithData(png);
+    ASSERT_NE(source, nullptr);
+    QImage canvas = source->createImage();
+    canvas.setColorSpace(QColorSpace());
+    for (const char *type : {"public.jpeg", "org.webmproject.webp"}) {
+        const auto back = VQImageSource::createWithData(
+            VQImageDestination::encodedData(canvas, source->properties(), QLatin1String(type), nullptr));
+        ASSERT_NE(back, nullptr) << type;
+        EXPECT_EQ(QColorSpace::fromIccProfile(back->properties().iccProfile()), QColorSpace(QColorSpace::AdobeRgb)) << type;
+    }
+}
+
+TEST(VQImageDestinationTest, SeveralThreadsAtOnce)
+{
+    const QByteArray photo = taggedJpeg(quadrantImage(160, 120), 6, 300);
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i) {
+                const auto source = VQImageSource::createWithData(photo);
+                const QByteArray bytes = VQImageDestination::encodedData(
+                    source->createThumbnail(80), propertiesForOutput(source->properties(), true),
+                    QStringLiteral("public.jpeg"), nullptr);
+                const auto back = VQImageSource::createWithData(bytes);
+                if (back && back->pixelSize() == QSizeF(60, 80) && back->properties().xmpPacket().contains("Ada Lovelace"))
+                    ++good;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 20);
+}
