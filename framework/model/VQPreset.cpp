@@ -286,7 +286,10 @@ VQWatermarkPtr VQPreset::duplicateWatermark(const VQWatermarkPtr &watermark) con
     if (!watermark)
         return nullptr;
     VQWatermarkPtr duplicate = watermark->copy();
-    duplicate->setUuid(QUuid::createUuid());
+    // A kind whose copy already took an identity of its own (the image kind, whose picture
+    // file is named after it) keeps it.
+    if (duplicate->isEqualToWatermark(watermark))
+        duplicate->setUuid(QUuid::createUuid());
     return duplicate;
 }
 

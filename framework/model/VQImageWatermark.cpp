@@ -1,0 +1,222 @@
+#include "VQImageWatermark.h"
+
+#include "VQAtomicFile.h"
+#include "VQGraphicsContext.h"
+#include "VQGraphicsUtilities.h"
+#include "VQImageCache.h"
+#include "VQKeyedUnarchiver.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMutex>
+
+#include <cmath>
+
+namespace {
+
+[[maybe_unused]] const bool registered = [] {
+    VQKeyedUnarchiver::registerClass(QStringLiteral("VQImageWatermark"), [](VQKeyedUnarchiver &coder) {
+        auto watermark = std::make_shared<VQImageWatermark>();
+        watermark->initWithCoder(coder);
+        return std::static_pointer_cast<VQCoding>(watermark);
+    });
+    return true;
+}();
+
+// Pictures larger than this many pixels are refused on reading: a hostile or corrupt file
+// must not exhaust memory when it is decoded.
+constexpr qint64 kMaximumPicturePixels = qint64(16384) * 16384;
+
+QImage readPicture(const QString &path)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return QImage();
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaximumPicturePixels) {
+        qWarning("VQImageWatermark: the picture %s is too large to load", qPrintable(path));
+        return QImage();
+    }
+    QImage picture = reader.read();
+    if (picture.isNull())
+        qWarning("VQImageWatermark: cannot read the picture %s: %s", qPrintable(path),
+                 qPrintable(reader.errorString()));
+    return picture;
+}
+
+} // namespace
+
+// The decoded picture, shared between a watermark and its rendering copies.
+struct VQImageWatermark::PictureCache
+{
+    QMutex lock;
+    bool loaded = false; // guarded by lock
+    QImage picture;      // guarded by lock
+};
+
+VQImageWatermark::VQImageWatermark()
+    : m_cache(std::make_shared<PictureCache>())
+{
+}
+
+VQImageWatermark::~VQImageWatermark() = default;
+
+std::shared_ptr<VQImageWatermark> VQImageWatermark::imageWatermark()
+{
+    auto watermark = std::make_shared<VQImageWatermark>();
+    watermark->initWatermarkWithOptions({{QLatin1String(kVQWatermarkTypeKey), unsigned(VQWatermarkTypeImage)},
+                                         {QLatin1String(kVQWatermarkTitleKey), QStringLiteral("Image")},
+                                         {QLatin1String(kVQWatermarkSizeKey), QSizeF(300, 300)},
+                                         {QLatin1String(kVQWatermarkProportionalKey), true}});
+    watermark->setVisible(true);
+    return watermark;
+}
+
+QString VQImageWatermark::filename() const
+{
+    return uuidString() + QStringLiteral(".png");
+}
+
+QUrl VQImageWatermark::imageURL() const
+{
+    return VQImageCache::imageCacheDestinationURLForFilename(filename());
+}
+
+void VQImageWatermark::forgetPicture()
+{
+    // A fresh cache: rendering copies that share the old one keep what they decoded.
+    m_cache = std::make_shared<PictureCache>();
+}
+
+bool VQImageWatermark::setImage(const QImage &picture)
+{
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return false;
+
+    bool stored = false;
+    if (m_renderingOnly) {
+        // A rendering copy writes nothing: the picture lives in memory only.
+        forgetPicture();
+        QMutexLocker lock(&m_cache->lock);
+        m_cache->picture = picture;
+        m_cache->loaded = true;
+        stored = true;
+    } else {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(picture)) {
+            qWarning("VQImageWatermark: cannot encode the picture: %s", qPrintable(writer.errorString()));
+        } else {
+            const QString path = imageURL().toLocalFile();
+            QString error;
+            if (path.isEmpty())
+                qWarning("VQImageWatermark: no folder for the picture of %s", qPrintable(uuidString()));
+            else if (!VQAtomicFile::write(path, data, VQAtomicFile::Replace, &error))
+                qWarning("VQImageWatermark: cannot write %s: %s", qPrintable(path), qPrintable(error));
+            else
+                stored = true;
+        }
+        forgetPicture();
+    }
+
+    const QSizeF pixels(picture.width(), picture.height());
+    setHasMaxSize(true);
+    setMaxSize(pixels);
+    const QRectF b = bounds();
+    const QSizeF room = b.width() > 0 && b.height() > 0 ? b.size() : QSizeF(1024, 768);
+    setSize(CGSizeLargerThanSize(room, pixels) ? VQMakeSizeWithAspectRatioInsideSize(pixels, room) : pixels);
+    if (!std::isfinite(origin().x()) || !std::isfinite(origin().y()))
+        setOrigin(QPointF(0, 0));
+    calculateRelativePosition();
+    return stored;
+}
+
+QImage VQImageWatermark::image() const
+{
+    if (m_renderingOnly)
+        return internalImage();
+    return readPicture(imageURL().toLocalFile());
+}
+
+QImage VQImageWatermark::internalImage() const
+{
+    const std::shared_ptr<PictureCache> cache = m_cache;
+    QMutexLocker lock(&cache->lock);
+    if (!cache->loaded) {
+        cache->picture = readPicture(imageURL().toLocalFile());
+        // A missing file is looked for again next time; a file that exists but cannot be
+        // decoded is not retried on every drawing.
+        cache->loaded = !cache->picture.isNull() || QFile::exists(imageURL().toLocalFile());
+    }
+    return cache->picture;
+}
+
+void VQImageWatermark::removeImage()
+{
+    if (!m_renderingOnly) {
+        const QString path = imageURL().toLocalFile();
+        if (!path.isEmpty() && QFile::exists(path))
+            QFile::remove(path);
+    }
+    forgetPicture();
+}
+
+QString VQImageWatermark::archiveClassName() const
+{
+    return QStringLiteral("VQImageWatermark");
+}
+
+QStringList VQImageWatermark::archiveClassHierarchy() const
+{
+    return {QStringLiteral("VQImageWatermark"), QStringLiteral("VQWatermark"), QStringLiteral("NSObject")};
+}
+
+std::shared_ptr<VQWatermark> VQImageWatermark::copy() const
+{
+    auto watermark = std::make_shared<VQImageWatermark>();
+    copyBaseInto(*watermark);
+    const QSizeF relativeSize = this->relativeSize();
+    const QPointF relativePosition = this->relativePosition();
+    const unsigned quadrant = relativeQuadrant();
+    // Read the picture while the copy still has the source's uuid (so its file).
+    const QImage picture = image();
+    watermark->setUuid(QUuid::createUuid());
+    if (!picture.isNull())
+        watermark->setImage(picture);
+    watermark->setRelativeSize(relativeSize);
+    watermark->setRelativePosition(relativePosition);
+    watermark->setRelativeQuadrant(quadrant);
+    return watermark;
+}
+
+std::shared_ptr<VQWatermark> VQImageWatermark::renderingCopy() const
+{
+    auto watermark = std::make_shared<VQImageWatermark>();
+    copyBaseInto(*watermark);
+    watermark->m_cache = m_cache;
+    watermark->m_renderingOnly = true;
+    return watermark;
+}
+
+void VQImageWatermark::renderInContext(VQGraphicsContext &context)
+{
+    if (!isVisible() || VQSizeEqualToSize(bounds().size(), QSizeF(0, 0)))
+        return;
+    const QImage picture = internalImage();
+    if (picture.isNull())
+        return;
+    CGContextSaveStateWithCompletion(context, [&] {
+        applyShadow(context);
+        context.setAlpha(alpha());
+        context.concatCTM(rotationTransform());
+        context.drawImage(drawRect(), picture);
+    });
+    VQWatermark::renderInContext(context);
+    if (isEditable())
+        drawHandlesInContext(context);
+}
