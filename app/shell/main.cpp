@@ -1,11 +1,50 @@
-// quillon: the desktop application. The window and the command words arrive in later steps.
+// quillon: the desktop application, or with a command word a headless command line.
+#include "VQCommandLine.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 
-#include "VQWatermark.h"
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (VQCommandLine::isCommand(arguments)) {
+        // Commands never need a display: without one they render offscreen.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Servers and CI have no session folder; give the toolkit a private one rather
+        // than a warning on every run.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QByteArray runtime = "/tmp/quillon-runtime-" + QByteArray::number(::getuid());
+            struct stat info {};
+            if ((::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
+                && ::lstat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+                qputenv("XDG_RUNTIME_DIR", runtime);
+        }
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("quillon"));
+        QGuiApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+        return VQCommandLine::run(arguments);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QLabel label(QStringLiteral("Quillon is coming soon."));

@@ -442,6 +442,20 @@ struct VQKeyedUnarchiver::Impl
         return plist_dict_get_item(frames.back(), archiveKey(key).constData());
     }
 
+    // A scalar value of the current object, written in place or referenced.
+    plist_t frameScalar(const QString &key) const
+    {
+        plist_t node = frameItem(key);
+        if (!node || plist_get_node_type(node) != PLIST_UID)
+            return node;
+        uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        if (uid == 0 || uid >= objects.size())
+            return nullptr;
+        plist_t target = objects[uid];
+        return plist_get_node_type(target) == PLIST_DICT || plist_get_node_type(target) == PLIST_ARRAY ? nullptr : target;
+    }
+
     // Checks the outer dictionary and collects "$objects"; answers the root UID.
     bool load(quint64 &rootUid)
     {
@@ -556,8 +570,14 @@ struct VQKeyedUnarchiver::Impl
     // A value that refers to an object: a UID (anything else reads as nothing).
     QVariant decodeReference(plist_t node, int list)
     {
-        if (!node || plist_get_node_type(node) != PLIST_UID)
+        if (!node)
             return {};
+        // Strings, numbers and data written in place rather than referenced are read as
+        // the objects they stand for.
+        if (plist_get_node_type(node) != PLIST_UID)
+            return plist_get_node_type(node) == PLIST_DICT || plist_get_node_type(node) == PLIST_ARRAY
+                       ? QVariant()
+                       : decodeScalar(node, list);
         uint64_t uid = 0;
         plist_get_uid_val(node, &uid);
         return decodeUid(uid, list);
@@ -572,6 +592,13 @@ struct VQKeyedUnarchiver::Impl
             return {};
         }
         plist_t node = objects[uid];
+        if (plist_get_node_type(node) != PLIST_DICT)
+            return decodeScalar(node, list);
+        return decodeObjectDictionary(uid, node, list);
+    }
+
+    QVariant decodeScalar(plist_t node, int list)
+    {
         switch (plist_get_node_type(node)) {
         case PLIST_STRING: {
             if (!allow(QStringLiteral("NSString"), list))
@@ -606,13 +633,14 @@ struct VQKeyedUnarchiver::Impl
             const char *bytes = plist_get_data_ptr(node, &length);
             return QByteArray(bytes, bytes ? qsizetype(length) : 0);
         }
-        case PLIST_DICT:
-            break;
         default:
             note(QStringLiteral("an inline date is not supported; it is read as nothing"));
             return {};
         }
+    }
 
+    QVariant decodeObjectDictionary(quint64 uid, plist_t node, int list)
+    {
         const std::optional<QString> className = classNameOf(uid, node);
         if (!className || !allow(*className, list))
             return {};
@@ -878,7 +906,7 @@ struct VQKeyedUnarchiver::Impl
 
     std::optional<QByteArray> frameString(const QString &key) const
     {
-        return stringBytes(frameItem(key));
+        return stringBytes(frameScalar(key));
     }
 };
 
@@ -963,7 +991,7 @@ QVariant VQKeyedUnarchiver::decodeObject(const QString &key, const QStringList &
 
 bool VQKeyedUnarchiver::decodeBool(const QString &key)
 {
-    plist_t node = d->frameItem(key);
+    plist_t node = d->frameScalar(key);
     if (!node)
         return false;
     switch (plist_get_node_type(node)) {
@@ -984,7 +1012,7 @@ bool VQKeyedUnarchiver::decodeBool(const QString &key)
 
 qint64 VQKeyedUnarchiver::decodeInteger(const QString &key)
 {
-    plist_t node = d->frameItem(key);
+    plist_t node = d->frameScalar(key);
     if (!node)
         return 0;
     switch (plist_get_node_type(node)) {
@@ -1017,7 +1045,7 @@ qint64 VQKeyedUnarchiver::decodeInteger(const QString &key)
 
 double VQKeyedUnarchiver::decodeDouble(const QString &key)
 {
-    plist_t node = d->frameItem(key);
+    plist_t node = d->frameScalar(key);
     if (!node)
         return 0;
     switch (plist_get_node_type(node)) {

@@ -587,6 +587,7 @@ TEST_F(VQKeyedArchiverTest, MissingAndMistypedValuesReadAsZero)
     plist_dict_set_item(dict, "ratio", plist_new_bool(1));
     plist_dict_set_item(dict, "flag", plist_new_uint(2));
     plist_dict_set_item(dict, "count", plist_new_real(-3.9));
+    // A string written in place of a reference is read as the object it stands for.
     plist_dict_set_item(dict, "title", plist_new_string("inline, not a reference"));
     uint64_t badUuid = 0;
     plist_t uuid = builder.object("NSUUID", &badUuid);
@@ -605,7 +606,7 @@ TEST_F(VQKeyedArchiverTest, MissingAndMistypedValuesReadAsZero)
     EXPECT_EQ(thing->ratio, 0);
     EXPECT_TRUE(thing->flag);
     EXPECT_EQ(thing->count, -3);
-    EXPECT_TRUE(thing->title.isEmpty());
+    EXPECT_EQ(thing->title, "inline, not a reference");
     EXPECT_TRUE(thing->uuid.isNull());
     EXPECT_FALSE(thing->number.isValid());
     EXPECT_TRUE(thing->children.isEmpty());

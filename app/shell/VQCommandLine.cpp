@@ -1,0 +1,68 @@
+#include "VQCommandLine.h"
+
+#include "VQPresetsCommand.h"
+#include "VQWatermarkCommand.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+} // namespace
+
+QString VQCommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage: quillon [COMMAND] [OPTIONS]\n"
+        "\n"
+        "Without a command, quillon opens its window.\n"
+        "\n"
+        "Commands:\n"
+        "  watermark PATH... --to DIR   watermark images or folders of images into DIR\n"
+        "  presets                      list the stored presets, one name per line\n"
+        "  presets export NAME          write one preset as JSON to standard output\n"
+        "  presets import FILE          add the preset of a JSON file to the store\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help                   show this help (COMMAND --help for a command's own)\n"
+        "  --version                    show the version\n");
+}
+
+bool VQCommandLine::isCommand(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    const QString first = arguments.first();
+    return first == QLatin1String("watermark") || first == QLatin1String("presets") || first == QLatin1String("help")
+           || first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("--version")
+           || first.startsWith(QLatin1Char('-'))
+           // Files to open go to the window; any other word is a mistyped command.
+           || !QFileInfo::exists(first);
+}
+
+int VQCommandLine::run(const QStringList &arguments)
+{
+    const QString command = arguments.value(0);
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        out() << usage();
+        return Success;
+    }
+    if (command == QLatin1String("--version")) {
+        out() << "quillon " << QCoreApplication::applicationVersion() << "\n";
+        return Success;
+    }
+    if (command == QLatin1String("watermark"))
+        return VQWatermarkCommand::run(rest);
+    if (command == QLatin1String("presets"))
+        return VQPresetsCommand::run(rest);
+    QTextStream(stderr) << "quillon: unknown command or option '" << command << "'\n\n" << usage();
+    return UsageError;
+}

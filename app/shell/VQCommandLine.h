@@ -1,0 +1,27 @@
+#pragma once
+
+// The command words of `quillon`: watermark a batch and manage presets without a window.
+//
+//   quillon watermark PATH... --to DIR [options]
+//   quillon presets [list | export NAME | import FILE] [--container DIR]
+//   quillon --help | --version | COMMAND --help
+//
+// Exit status: 0 success, 1 some images were not written, 2 usage error or nothing could
+// start (empty or unreadable preset store, destination that cannot be written).
+
+#include <QStringList>
+
+class VQCommandLine
+{
+public:
+    enum ExitStatus { Success = 0, SomeFailed = 1, UsageError = 2 };
+
+    // Whether the arguments name a command word (or a help/version flag), so that no
+    // window is wanted.
+    static bool isCommand(const QStringList &arguments);
+
+    // Runs the command; needs a QGuiApplication. Answers the exit status.
+    static int run(const QStringList &arguments);
+
+    static QString usage();
+};

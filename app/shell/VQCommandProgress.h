@@ -1,0 +1,30 @@
+#pragma once
+
+// The progress line of the command line on standard error: images done of total, the file
+// being written, elapsed time and an estimate of the rest. Silent when not shown.
+
+#include "VQSaveManager.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+class VQCommandProgress : public VQSaveProgressDelegate
+{
+public:
+    explicit VQCommandProgress(bool visible);
+
+    void saveManagerDidStartFile(const QString &displayName) override;
+    void saveManagerDidUpdateProgress(qint64 completed, qint64 total) override;
+    // Clears the line before the summary.
+    void finish();
+
+private:
+    void draw();
+
+    bool m_visible;
+    QElapsedTimer m_clock;
+    QString m_file;
+    qint64 m_completed = 0;
+    qint64 m_total = 0;
+    int m_lastWidth = 0;
+};

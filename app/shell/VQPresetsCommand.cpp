@@ -1,0 +1,114 @@
+#include "VQPresetsCommand.h"
+
+#include "VQCommandLine.h"
+#include "VQContainer.h"
+#include "VQPresetJSON.h"
+#include "VQPresetManager.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QTextStream>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+} // namespace
+
+QString VQPresetsCommand::usage()
+{
+    return QStringLiteral(
+        "Usage: quillon presets [list] [--container DIR]\n"
+        "       quillon presets export NAME [--container DIR]\n"
+        "       quillon presets import FILE [--container DIR]\n"
+        "\n"
+        "list     the names of the stored presets, one per line, in store order\n"
+        "export   one preset as JSON on standard output (format: docs/presets-json.md)\n"
+        "import   adds the preset of a JSON file to the store\n");
+}
+
+int VQPresetsCommand::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption container(QStringLiteral("container"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({container, help});
+    const auto usageError = [](const QString &message) {
+        err() << "quillon presets: " << message << "\nTry 'quillon presets --help'.\n";
+        return int(VQCommandLine::UsageError);
+    };
+    if (!parser.parse(QStringList{QStringLiteral("quillon")} + arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        QTextStream(stdout) << usage();
+        return VQCommandLine::Success;
+    }
+    if (parser.isSet(container))
+        VQContainer::setContainerPathOverride(parser.value(container));
+
+    const QStringList words = parser.positionalArguments();
+    const QString action = words.value(0, QStringLiteral("list"));
+    const int expected = action == QLatin1String("list") ? 1 : 2;
+    if (words.size() > expected || (action != QLatin1String("list") && words.size() != 2))
+        return usageError(action == QLatin1String("list") || action == QLatin1String("export") || action == QLatin1String("import")
+                              ? QStringLiteral("wrong number of arguments for '%1'").arg(action)
+                              : QStringLiteral("unknown action '%1'").arg(action));
+
+    VQPresetManager store(false);
+    if (store.loadFailed()) {
+        err() << "quillon presets: the preset store " << store.presetArchivePath() << " cannot be read\n";
+        return VQCommandLine::UsageError;
+    }
+
+    if (action == QLatin1String("list")) {
+        QTextStream out(stdout);
+        for (const VQPresetPtr &preset : store.allPresets())
+            out << preset->name() << "\n";
+        return store.count() > 0 ? VQCommandLine::Success : VQCommandLine::UsageError;
+    }
+    if (action == QLatin1String("export")) {
+        const VQPresetPtr preset = store.presetWithName(words.at(1).trimmed());
+        if (!preset) {
+            err() << "quillon presets: no preset named \"" << words.at(1).trimmed() << "\"\n";
+            return VQCommandLine::UsageError;
+        }
+        const QByteArray json = VQPresetJSON::exportPreset(preset);
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        return VQCommandLine::Success;
+    }
+    if (action == QLatin1String("import")) {
+        QFile file(words.at(1));
+        if (!file.open(QIODevice::ReadOnly)) {
+            err() << "quillon presets: cannot read " << words.at(1) << ": " << file.errorString() << "\n";
+            return VQCommandLine::UsageError;
+        }
+        // A JSON preset is small; anything huge is not one.
+        if (file.size() > 64 * 1024 * 1024) {
+            err() << "quillon presets: " << words.at(1) << ": too large to be a preset\n";
+            return VQCommandLine::UsageError;
+        }
+        QString error;
+        const VQPresetPtr preset = VQPresetJSON::importPreset(file.readAll(), &error);
+        if (!preset) {
+            err() << "quillon presets: " << words.at(1) << ": " << error << "\n";
+            return VQCommandLine::UsageError;
+        }
+        if (store.presetWithID(preset->uuid()))
+            preset->setUuid(QUuid::createUuid());
+        store.insertObject(preset, store.count());
+        if (!store.waitForPendingSaves()) {
+            err() << "quillon presets: the preset store could not be written\n";
+            return VQCommandLine::SomeFailed;
+        }
+        QTextStream(stdout) << "Imported \"" << preset->name() << "\"\n";
+        return VQCommandLine::Success;
+    }
+    return usageError(QStringLiteral("unknown action '%1'").arg(action));
+}
