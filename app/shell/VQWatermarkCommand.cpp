@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QThread>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdlib>
@@ -244,6 +245,11 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     if (!ended)
         loop.exec();
     progress->finish();
+    // The batch lets go of its manager on a pool thread; let that finish before the
+    // program winds down.
+    saver->waitForDone();
+    saver.reset();
+    QThreadPool::globalInstance()->waitForDone();
 
     int written = 0;
     for (const VQSaveOutcome &outcome : outcomes) {

@@ -6,6 +6,7 @@
 #include "VQKeyedUnarchiver.h"
 #include "VQPresetManager.h"
 
+#include <QColor>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,6 +101,15 @@ private:
             const QUuid uuid = bytes.size() == 16 ? QUuid::fromRfc4122(bytes) : QUuid();
             return QJsonObject{{QStringLiteral("uuid"), uuid.toString(QUuid::WithoutBraces).toUpper()}};
         }
+        if (className == QLatin1String("NSColor")) {
+            // Colours read better as their components than as archived bytes.
+            const QVariant colour = VQKeyedUnarchiver::unarchivedObject(colourArchive(node), {QStringLiteral("NSColor")});
+            if (colour.canConvert<QColor>()) {
+                const QColor c = colour.value<QColor>();
+                return QJsonObject{{QStringLiteral("rgba"), QJsonArray{roundComponent(c.redF()), roundComponent(c.greenF()),
+                                                                       roundComponent(c.blueF()), roundComponent(c.alphaF())}}};
+            }
+        }
         QJsonObject result{{QStringLiteral("class"), className}};
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
@@ -116,6 +126,39 @@ private:
         }
         free(it);
         return result;
+    }
+
+    // A colour's components, to the precision a colour holds.
+    static double roundComponent(double v) { return std::round(v * 1e6) / 1e6; }
+
+    // A one-object archive holding just this colour, to read it with the unarchiver.
+    QByteArray colourArchive(plist_t colourDict)
+    {
+        PlistPtr top(plist_new_dict(), &plist_free);
+        plist_dict_set_item(top.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
+        plist_dict_set_item(top.get(), "$version", plist_new_uint(100000));
+        plist_t rootDict = plist_new_dict();
+        plist_dict_set_item(rootDict, "root", plist_new_uid(1));
+        plist_dict_set_item(top.get(), "$top", rootDict);
+        plist_t objects = plist_new_array();
+        plist_array_append_item(objects, plist_new_string("$null"));
+        plist_t copy = plist_copy(colourDict);
+        plist_dict_set_item(copy, "$class", plist_new_uid(2));
+        plist_array_append_item(objects, copy);
+        plist_t classDict = plist_new_dict();
+        plist_dict_set_item(classDict, "$classname", plist_new_string("NSColor"));
+        plist_t classes = plist_new_array();
+        plist_array_append_item(classes, plist_new_string("NSColor"));
+        plist_array_append_item(classes, plist_new_string("NSObject"));
+        plist_dict_set_item(classDict, "$classes", classes);
+        plist_array_append_item(objects, classDict);
+        plist_dict_set_item(top.get(), "$objects", objects);
+        char *bytes = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(top.get(), &bytes, &length);
+        const QByteArray data(bytes, qsizetype(length));
+        free(bytes);
+        return data;
     }
 
     QString classNameOf(plist_t dict)
@@ -259,6 +302,21 @@ private:
             plist_t dict = plist_new_dict();
             plist_dict_set_item(dict, "NS.uuidbytes", plist_new_data(bytes.constData(), uint64_t(bytes.size())));
             plist_dict_set_item(dict, "$class", plist_new_uid(classReference(QStringLiteral("NSUUID"))));
+            return append(dict);
+        }
+        if (object.size() == 1 && object.contains(QLatin1String("rgba"))) {
+            const QJsonArray rgba = object.value(QLatin1String("rgba")).toArray();
+            QStringList components;
+            for (const QJsonValue &component : rgba)
+                if (component.isDouble() && component.toDouble() >= 0 && component.toDouble() <= 1)
+                    components << QString::number(component.toDouble(), 'g', 9);
+            if ((components.size() != 3 && components.size() != 4) || components.size() != rgba.size())
+                fail(place, QStringLiteral("\"rgba\" takes 3 or 4 numbers from 0 to 1"));
+            const QByteArray text = components.join(QLatin1Char(' ')).toLatin1() + '\0';
+            plist_t dict = plist_new_dict();
+            plist_dict_set_item(dict, "NSColorSpace", plist_new_uint(1));
+            plist_dict_set_item(dict, "NSRGB", plist_new_data(text.constData(), uint64_t(text.size())));
+            plist_dict_set_item(dict, "$class", plist_new_uid(classReference(QStringLiteral("NSColor"))));
             return append(dict);
         }
         const QString className = object.value(QLatin1String("class")).toString();
