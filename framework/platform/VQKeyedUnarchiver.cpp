@@ -1,5 +1,7 @@
 #include "VQKeyedUnarchiver.h"
 
+#include "VQTextLayout.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -830,7 +832,7 @@ struct VQKeyedUnarchiver::Impl
         QFont font(family);
         if (!style.isEmpty()) {
             font.setStyleName(style);
-            applyStyleHints(font, style);
+            VQTextLayout::applyStyleWords(font, style);
         }
         plist_t sizeNode = plist_dict_get_item(dict, "NSSize");
         double size = 0;
@@ -846,30 +848,6 @@ struct VQKeyedUnarchiver::Impl
         return font;
     }
 
-    // The weight and slant a style name such as "BoldOblique" stands for, so that the font
-    // matches by weight and slant where no face carries the style name itself.
-    static void applyStyleHints(QFont &font, const QString &style)
-    {
-        static const struct
-        {
-            const char *word;
-            QFont::Weight weight;
-        } weights[] = {
-            {"ExtraLight", QFont::ExtraLight}, {"UltraLight", QFont::ExtraLight}, {"SemiBold", QFont::DemiBold},
-            {"DemiBold", QFont::DemiBold},     {"ExtraBold", QFont::ExtraBold},   {"UltraBold", QFont::ExtraBold},
-            {"Thin", QFont::Thin},             {"Light", QFont::Light},           {"Medium", QFont::Medium},
-            {"Bold", QFont::Bold},             {"Black", QFont::Black},           {"Heavy", QFont::Black},
-        };
-        for (const auto &entry : weights) {
-            if (style.contains(QLatin1String(entry.word), Qt::CaseInsensitive)) {
-                font.setWeight(entry.weight);
-                break;
-            }
-        }
-        if (style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
-            || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
-            font.setItalic(true);
-    }
 
     QVariant decodeStringObject(plist_t dict)
     {

@@ -52,28 +52,6 @@ QString withLineSeparators(QString text)
     return text;
 }
 
-void applyStyleWords(QFont &font, const QString &style)
-{
-    static const struct
-    {
-        const char *word;
-        QFont::Weight weight;
-    } weights[] = {
-        {"ExtraLight", QFont::ExtraLight}, {"UltraLight", QFont::ExtraLight}, {"SemiBold", QFont::DemiBold},
-        {"DemiBold", QFont::DemiBold},     {"ExtraBold", QFont::ExtraBold},   {"UltraBold", QFont::ExtraBold},
-        {"Thin", QFont::Thin},             {"Light", QFont::Light},           {"Medium", QFont::Medium},
-        {"Bold", QFont::Bold},             {"Black", QFont::Black},           {"Heavy", QFont::Black},
-    };
-    for (const auto &entry : weights) {
-        if (style.contains(QLatin1String(entry.word), Qt::CaseInsensitive)) {
-            font.setWeight(entry.weight);
-            break;
-        }
-    }
-    if (style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
-        || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
-        font.setItalic(true);
-}
 
 VQTextLayout::LineMetrics metricsOf(const QTextLine &line)
 {
@@ -296,4 +274,27 @@ void VQTextLayout::drawInRect(VQGraphicsContext &context, const QRectF &rect, co
     context.concatCTM(baseToUser);
     context.drawImage(box, buffer);
     context.restoreGState();
+}
+
+void VQTextLayout::applyStyleWords(QFont &font, const QString &style)
+{
+    static const struct
+    {
+        const char *word;
+        QFont::Weight weight;
+    } weights[] = {
+        {"ExtraLight", QFont::ExtraLight}, {"UltraLight", QFont::ExtraLight}, {"SemiBold", QFont::DemiBold},
+        {"DemiBold", QFont::DemiBold},     {"ExtraBold", QFont::ExtraBold},   {"UltraBold", QFont::ExtraBold},
+        {"Thin", QFont::Thin},             {"Light", QFont::Light},           {"Medium", QFont::Medium},
+        {"Bold", QFont::Bold},             {"Black", QFont::Black},           {"Heavy", QFont::Black},
+    };
+    for (const auto &entry : weights) {
+        if (style.contains(QLatin1String(entry.word), Qt::CaseInsensitive)) {
+            font.setWeight(entry.weight);
+            break;
+        }
+    }
+    if (style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
+        || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
+        font.setItalic(true);
 }

@@ -46,6 +46,9 @@ public:
     // The font's style name, or one made from its weight and slant ("BoldItalic"); empty
     // for a regular face.
     static QString fontStyleName(const QFont &font);
+    // Sets the weight and slant a style name such as "BoldOblique" stands for, so that a
+    // font matches by weight and slant where no face carries the style name itself.
+    static void applyStyleWords(QFont &font, const QString &style);
 
     VQTextLayout(const QString &text, const QFont &font);
 
