@@ -1,3 +1,4 @@
+#include "VQImage.h"
 #include "VQModel.h"
 #include "VQNotificationCenter.h"
 
@@ -108,4 +109,19 @@ TEST(ImageList, AppendingWhileOthersRead)
     reader.join();
     EXPECT_EQ(model.count(), 40);
     EXPECT_EQ(bad, 0);
+}
+
+TEST(ImageList, StripItemDescribesItsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("holiday photo.png");
+    writeImage(path);
+    EXPECT_EQ(VQImage::imageWithURL(QString()), nullptr);
+    const auto item = VQImage::imageWithURL(path);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->imageTitle(), "holiday%20photo.png");
+    EXPECT_TRUE(item->imageUID().startsWith("file:///"));
+    EXPECT_TRUE(item->imageSubtitle().contains(QString::number(QFileInfo(path).size()))) << qPrintable(item->imageSubtitle());
+    ASSERT_TRUE(item->copyCGImageSource());
+    EXPECT_EQ(item->copyCGImageSource()->pixelSize(), QSizeF(8, 6));
 }
