@@ -155,8 +155,9 @@ TEST(Rendering, PropertiesDropSizeOrientationAndLocationWhenAsked)
         EXPECT_TRUE(read.groupContains(kVQImagePropertyTIFFDictionary, "Model"));
         for (const QString &key : read.metadataKeys()) {
             EXPECT_FALSE(key.startsWith("Exif.Thumbnail")) << qPrintable(key);
-            if (strip)
+            if (strip) {
                 EXPECT_FALSE(key.contains("GPS")) << qPrintable(key);
+            }
         }
     }
     // A source without DPI gets none.
