@@ -7,16 +7,13 @@
 // widths grow by √2, doubling the area. The "area" counter is the watermark's area in
 // pixels; "per_px" is the time divided by it.
 
-#include "VQContainer.h"
 #include "VQGraphicsContext.h"
 #include "VQImageWatermark.h"
 #include "VQPixellateWatermark.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -105,18 +102,3 @@ BENCHMARK(BM_Pixellate)->Apply(watermarkSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shadow)->Apply(watermarkSizes)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QTemporaryDir container; // the image watermark's picture file lives here
-    VQContainer::setContainerPathOverride(container.path());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -77,14 +77,21 @@ QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPr
         size.transpose();
     const QRectF rect = CGRectFromCGSize(size);
 
-    const QImage photo = createCGImageThumbnailForRect(source, rect);
+    QImage photo = createCGImageThumbnailForRect(source, rect);
     if (photo.isNull())
         return QImage();
-    auto canvas = CGContextCreateWithCGImageForSize(photo, size.width(), size.height());
+    std::unique_ptr<VQGraphicsContext> canvas;
+    if (photo.width() == size.width() && photo.height() == size.height()) {
+        // The picture decoded exactly fills the canvas: it becomes the canvas. The same pixels
+        // as drawing it into a cleared one, without a second bitmap or a pass over it.
+        canvas = VQGraphicsContext::createBitmapContextWithImage(std::move(photo), QImage::Format_ARGB32_Premultiplied);
+    } else {
+        canvas = CGContextCreateWithCGImageForSize(photo, size.width(), size.height());
+        if (canvas)
+            CGContextSaveStateWithCompletion(*canvas, [&] { canvas->drawImage(rect, photo); });
+    }
     if (!canvas)
         return QImage();
-
-    CGContextSaveStateWithCompletion(*canvas, [&] { canvas->drawImage(rect, photo); });
 
     if (preset) {
         // Pixellation always shows the photo alone, never other watermarks.
@@ -97,7 +104,7 @@ QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPr
         preset->setWatermarkBounds(rect);
         preset->renderInContext(*canvas);
     }
-    return canvas->createImage();
+    return canvas->takeImage();
 }
 
 VQImageProperties propertiesForImageSource(const VQImageSource *source, bool stripLocation)

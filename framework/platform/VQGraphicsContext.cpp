@@ -1,5 +1,6 @@
 #include "VQGraphicsContext.h"
 
+#include <QColorSpace>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
@@ -52,7 +53,21 @@ std::vector<float> gaussianKernel(double sigma)
     return k;
 }
 
-// Blurs a plane of alpha values in place with a separable Gaussian.
+// out[x] += in[x] * weight for x in [0, n), eight at a time so that the compiler turns them
+// into vector instructions (each sum is the same as one at a time).
+void addScaled(float *__restrict out, const float *__restrict in, int n, float weight)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        for (int j = 0; j < 8; ++j)
+            out[x + j] += in[x + j] * weight;
+    for (; x < n; ++x)
+        out[x] += in[x] * weight;
+}
+
+// Blurs a plane of alpha values in place with a separable Gaussian. Each output sums its
+// taps in kernel order (taps off the plane left out), a tap at a time over a whole row so
+// that the inner loops run along memory.
 void blurPlane(std::vector<float> &plane, int w, int h, double sigma)
 {
     if (sigma <= 0.05)
@@ -63,22 +78,19 @@ void blurPlane(std::vector<float> &plane, int w, int h, double sigma)
     for (int y = 0; y < h; ++y) {
         const float *row = plane.data() + size_t(y) * size_t(w);
         float *out = tmp.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            float acc = 0;
-            const int i0 = std::max(-r, -x), i1 = std::min(r, w - 1 - x);
-            for (int i = i0; i <= i1; ++i)
-                acc += row[x + i] * k[size_t(i + r)];
-            out[x] = acc;
+        std::fill(out, out + w, 0.0f);
+        for (int i = -r; i <= r; ++i) {
+            const int x0 = std::max(0, -i), x1 = std::min(w, w - i); // 0 <= x + i < w
+            if (x1 > x0)
+                addScaled(out + x0, row + x0 + i, x1 - x0, k[size_t(i + r)]);
         }
     }
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) {
-            float acc = 0;
-            const int i0 = std::max(-r, -y), i1 = std::min(r, h - 1 - y);
-            for (int i = i0; i <= i1; ++i)
-                acc += tmp[size_t(y + i) * size_t(w) + size_t(x)] * k[size_t(i + r)];
-            plane[size_t(y) * size_t(w) + size_t(x)] = acc;
-        }
+    for (int y = 0; y < h; ++y) {
+        float *out = plane.data() + size_t(y) * size_t(w);
+        std::fill(out, out + w, 0.0f);
+        const int i0 = std::max(-r, -y), i1 = std::min(r, h - 1 - y);
+        for (int i = i0; i <= i1; ++i)
+            addScaled(out, tmp.data() + size_t(y + i) * size_t(w), w, k[size_t(i + r)]);
     }
 }
 
@@ -280,12 +292,20 @@ void VQGraphicsContext::Impl::drawShadow(const QRectF &shapeBase, const QTransfo
     blurPlane(plane, pw, ph, sigma * dpr);
     const QColor c = state.shadowColor.toRgb();
     const double ca = c.alphaF();
+    const double red = c.redF(), green = c.greenF(), blue = c.blueF();
+    // std::lround for values that are not negative, without the library call.
+    const auto nearest = [](double v) {
+        const int i = int(v);
+        return v - i >= 0.5 ? i + 1 : i;
+    };
     for (int y = 0; y < ph; ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(buffer.scanLine(y));
+        const float *alphas = plane.data() + size_t(y) * size_t(pw);
         for (int x = 0; x < pw; ++x) {
-            const double a = std::clamp(double(plane[size_t(y) * size_t(pw) + size_t(x)]) * ca, 0.0, 1.0);
-            row[x] = qRgba(int(std::lround(c.redF() * a * 255)), int(std::lround(c.greenF() * a * 255)),
-                           int(std::lround(c.blueF() * a * 255)), int(std::lround(a * 255)));
+            const double a = std::clamp(double(alphas[x]) * ca, 0.0, 1.0);
+            row[x] = a > 0 ? qRgba(nearest(red * a * 255), nearest(green * a * 255),
+                                   nearest(blue * a * 255), nearest(a * 255))
+                           : 0;
         }
     }
     buffer.setDevicePixelRatio(dpr);
@@ -307,11 +327,44 @@ std::unique_ptr<VQGraphicsContext> VQGraphicsContext::createBitmapContext(int wi
     if (image->isNull())
         return nullptr;
     image->fill(Qt::transparent);
-    auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(image.get())) {
-        qWarning("VQGraphicsContext: cannot draw into a bitmap of format %d.", int(format));
+    return createOnBitmap(std::move(image));
+}
+
+std::unique_ptr<VQGraphicsContext> VQGraphicsContext::createBitmapContextWithImage(QImage image,
+                                                                                    QImage::Format format)
+{
+    if (image.isNull() || format == QImage::Format_Invalid)
+        return nullptr;
+    const bool reinterpret = image.format() == QImage::Format_RGB32 && format == QImage::Format_ARGB32_Premultiplied;
+    if (image.format() != format && !reinterpret)
+        image.convertTo(format);
+    // A fresh image over the same pixels, so that the picture's metadata stays behind. The
+    // picture lives on as the owner of the pixels until the last image using them is gone.
+    auto *owner = new QImage(std::move(image));
+    uchar *pixels = owner->bits(); // copies only pixels that are shared
+    if (!pixels) {
+        delete owner;
         return nullptr;
     }
+    auto bitmap = std::make_unique<QImage>(
+        pixels, owner->width(), owner->height(), owner->bytesPerLine(), format,
+        [](void *info) { delete static_cast<QImage *>(info); }, owner);
+    if (bitmap->isNull())
+        return nullptr;
+    bitmap->setColorSpace(owner->colorSpace());
+    if (!owner->colorTable().isEmpty())
+        bitmap->setColorTable(owner->colorTable());
+    return createOnBitmap(std::move(bitmap));
+}
+
+std::unique_ptr<VQGraphicsContext> VQGraphicsContext::createOnBitmap(std::unique_ptr<QImage> image)
+{
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(image.get())) {
+        qWarning("VQGraphicsContext: cannot draw into a bitmap of format %d.", int(image->format()));
+        return nullptr;
+    }
+    const int width = image->width(), height = image->height();
     std::unique_ptr<VQGraphicsContext> ctx(new VQGraphicsContext(painter.get(), height, 1.0));
     ctx->d->image = std::move(image);
     ctx->d->owned = std::move(painter);
@@ -359,6 +412,23 @@ QImage VQGraphicsContext::createImage() const
     if (!d->isBitmap)
         return QImage();
     return d->image->copy();
+}
+
+QImage VQGraphicsContext::takeImage()
+{
+    if (!d->isBitmap)
+        return QImage();
+    // The painter lets go of the bitmap before it is handed out; later drawing lands on a
+    // scrap pixel.
+    d->owned->restore();
+    d->owned->end();
+    QImage result = std::move(*d->image);
+    d->image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+    d->owned->begin(d->image.get());
+    d->owned->save(); // balanced by the destructor's restore
+    d->isBitmap = false;
+    d->clipDirty = true;
+    return result;
 }
 
 QImage *VQGraphicsContext::bitmap()

@@ -40,6 +40,14 @@ public:
     // that is not positive or a bitmap that cannot be allocated.
     static std::unique_ptr<VQGraphicsContext> createBitmapContext(
         int width, int height, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+    // A bitmap context whose bitmap starts as the given picture, taking over its pixels
+    // without copying them (they are copied only when someone else still shares them). The
+    // bitmap has the picture's size and colour space, but none of its other metadata (text,
+    // resolution), like a fresh bitmap. Its format is the given one: an RGB32 picture
+    // becomes ARGB32_Premultiplied as it is (its pixels are opaque premultiplied pixels
+    // already); other changes convert. Null for a null picture or a format that cannot be
+    // drawn into.
+    static std::unique_ptr<VQGraphicsContext> createBitmapContextWithImage(QImage image, QImage::Format format);
 
     // A context on a painter that is already active on a device (the editor's widget).
     // height is the drawing area's height in device-independent units, used for the y
@@ -53,6 +61,9 @@ public:
     // Bitmap contexts: a copy of the pixels drawn so far (null image for other contexts),
     // and direct access to the bitmap.
     QImage createImage() const;
+    // Bitmap contexts: ends drawing and hands out the bitmap itself, without a copy (null
+    // image for other contexts). What is drawn afterwards goes nowhere.
+    QImage takeImage();
     QImage *bitmap();
     double width() const;
     double height() const;
@@ -123,6 +134,8 @@ public:
     QPainter *painter();
 
 private:
+    static std::unique_ptr<VQGraphicsContext> createOnBitmap(std::unique_ptr<QImage> image);
+
     struct State;
     struct Impl;
     std::unique_ptr<Impl> d;

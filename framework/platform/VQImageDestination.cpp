@@ -107,7 +107,18 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
     if (source.isNull())
         return fail(QStringLiteral("there is no image to write"));
 
-    QImage image = source;
+    // The settings below change the image's metadata only; on an image the caller still
+    // holds, that would copy every pixel. A second image over the same (read-only) pixels
+    // takes them instead.
+    QImage image(source.constBits(), source.width(), source.height(), source.bytesPerLine(), source.format());
+    image.setColorTable(source.colorTable());
+    image.setColorSpace(source.colorSpace());
+    image.setDotsPerMeterX(source.dotsPerMeterX());
+    image.setDotsPerMeterY(source.dotsPerMeterY());
+    image.setDevicePixelRatio(source.devicePixelRatio());
+    image.setOffset(source.offset());
+    for (const QString &key : source.textKeys())
+        image.setText(key, source.text(key));
     const double dpiX = properties.value(kVQImagePropertyDPIWidth).toDouble();
     const double dpiY = properties.value(kVQImagePropertyDPIHeight).toDouble();
     if (dpiX > 0)
