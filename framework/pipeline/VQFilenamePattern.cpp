@@ -44,7 +44,9 @@ QString VQFilenamePattern::formattedIncrement(qint64 number)
 {
     const unsigned digits = numberOfDigits();
     const int width = digits >= 2 ? int(digits) : 1;
-    const QString text = QString::number(std::abs(number)).rightJustified(width, QLatin1Char('0'));
+    // The magnitude as unsigned: std::abs of the smallest qint64 overflows.
+    const quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
+    const QString text = QString::number(magnitude).rightJustified(width, QLatin1Char('0'));
     return number < 0 ? QLatin1Char('-') + text : text;
 }
 

@@ -5,13 +5,13 @@
 #include "VQDispatch.h"
 #include "VQKeyedArchiver.h"
 #include "VQKeyedUnarchiver.h"
+#include "VQSerialQueue.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <mutex>
 
@@ -20,12 +20,11 @@ struct VQPresetManager::Impl {
     QList<VQPresetPtr> presets;
     bool loadFailed = false;
     // Saves run one at a time, in the order they were asked for.
-    QThreadPool writer;
+    VQSerialQueue writer;
     std::mutex writeMutex; // guards keepUnreadableAside and lastWriteSucceeded
     bool keepUnreadableAside = false;
     bool lastWriteSucceeded = true;
 
-    Impl() { writer.setMaxThreadCount(1); }
     ~Impl() { writer.waitForDone(); }
 };
 
@@ -71,6 +70,9 @@ QList<VQPresetPtr> VQPresetManager::initializePresets()
 {
     const QString path = presetArchivePath();
     QList<VQPresetPtr> presets;
+    // Temporary files of saves cut short (a killed process) are swept once they are old.
+    if (!path.isEmpty())
+        VQAtomicFile::removeStaleTemporaryFiles(QFileInfo(path).absolutePath());
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         QFile file(path);
         QString error;
@@ -112,7 +114,7 @@ void VQPresetManager::savePresets()
     // The snapshot is taken here, on the calling thread; only the write is deferred.
     const QByteArray data = VQKeyedArchiver::archivedDataWithRootObject(list);
     std::weak_ptr<Impl> weak = d;
-    d->writer.start([weak, path, data] {
+    d->writer.async([weak, path, data] {
         auto impl = weak.lock();
         if (!impl)
             return;

@@ -135,6 +135,12 @@ void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
         d->finished = false;
     }
 
+    // What an earlier batch killed in this folder left behind. Files of a batch running now
+    // are younger than the age swept.
+    if (const int stale = VQAtomicFile::removeStaleTemporaryFiles(d->folder))
+        qInfo("VQSaveManager: removed %d unfinished file(s) an interrupted save left in %s", stale,
+              qPrintable(d->folder));
+
     QList<QString> destinations;
     if (d->pattern) {
         // Every name is worked out before the first image is written.

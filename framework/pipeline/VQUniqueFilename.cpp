@@ -3,6 +3,17 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+// The name inside the folder. Not QDir::filePath: it takes a name starting with ":" for a
+// resource path and answers the name alone, outside the folder.
+QString pathInFolder(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
 QString VQUniqueFilename::sanitizedFilename(const QString &name)
 {
     QString safe = name;
@@ -21,7 +32,7 @@ QString VQUniqueFilename::URLWithValidFilename(const QString &folder, const QStr
         // A dangling link counts as taken too: writing through it is never wanted.
         return QFileInfo::exists(path) || QFileInfo(path).isSymLink() || (alsoTaken && alsoTaken(path));
     };
-    const QString base = QDir(folder).filePath(safe);
+    const QString base = pathInFolder(folder, safe);
     if (!taken(base))
         return base;
     const QFileInfo info(safe);
@@ -31,7 +42,7 @@ QString VQUniqueFilename::URLWithValidFilename(const QString &folder, const QStr
         stem.chop(extension.size() + 1);
     for (unsigned long n = 1;; ++n) {
         const QString candidate =
-            QDir(folder).filePath(QStringLiteral("%1_Watermarked_%2.%3").arg(stem).arg(n).arg(extension));
+            pathInFolder(folder, QStringLiteral("%1_Watermarked_%2.%3").arg(stem).arg(n).arg(extension));
         if (!taken(candidate))
             return candidate;
     }

@@ -1,5 +1,6 @@
 #include "VQAtomicFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -61,6 +62,25 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 QString VQAtomicFile::temporaryPrefix()
 {
     return QStringLiteral(".quillon-tmp-");
+}
+
+int VQAtomicFile::removeStaleTemporaryFiles(const QString &folder, qint64 minimumAgeSeconds)
+{
+    const QDir dir(folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int removed = 0;
+    const QStringList names = dir.entryList({temporaryPrefix() + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QFileInfo info(dir.filePath(name));
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        if (info.lastModified().toUTC().secsTo(now) < minimumAgeSeconds)
+            continue;
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 bool VQAtomicFile::write(const QString &path, const QByteArray &data, Mode mode, QString *error)

@@ -23,4 +23,11 @@ public:
 
     // The prefix of temporary files, which are hidden and can be swept by name.
     static QString temporaryPrefix();
+
+    // Removes the temporary files a killed writer left in the folder: regular files named
+    // with temporaryPrefix() last modified at least minimumAgeSeconds ago. A temporary file
+    // lives for the seconds of one write, so the age keeps the files other writers are
+    // writing right now. Answers how many were removed.
+    static int removeStaleTemporaryFiles(const QString &folder, qint64 minimumAgeSeconds = kStaleTemporaryAge);
+    static constexpr qint64 kStaleTemporaryAge = 10 * 60;
 };

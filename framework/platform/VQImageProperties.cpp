@@ -235,6 +235,24 @@ bool isImageStructureTag(const Exiv2::Exifdatum &datum)
     }
 }
 
+// Metadata blocks larger than these are not kept, and so never copied into an output: a
+// photo's own blocks are far smaller, and a block of many megabytes is a file built to make
+// every copy of it expensive. See docs/limits.md.
+constexpr long kMaxExifBytes = 4L << 20;  // all EXIF values together
+constexpr long kMaxExifValueBytes = 64L << 10; // one EXIF value, when the whole is too large
+constexpr long kMaxXmpBytes = 4L << 20;   // the XMP packet
+constexpr long kMaxIptcBytes = 1L << 20;  // all IPTC datasets together
+constexpr qsizetype kMaxIccBytes = qsizetype(4) << 20; // the colour profile
+
+template <typename Container>
+long totalSize(const Container &data)
+{
+    long total = 0;
+    for (const auto &datum : data)
+        total += long(datum.size());
+    return total;
+}
+
 bool isMakerNote(const Exiv2::Exifdatum &datum)
 {
     return datum.key() == "Exif.Photo.MakerNote"
@@ -470,7 +488,16 @@ VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const 
             p.xmp = image->xmpData();
             if (image->iccProfileDefined()) {
                 const Exiv2::DataBuf *icc = image->iccProfile();
-                p.icc = QByteArray(reinterpret_cast<const char *>(icc->pData_), int(icc->size_));
+                if (icc->size_ > kMaxIccBytes)
+                    qWarning("VQImageProperties: the colour profile (%ld bytes) is over the limit of %lld "
+                             "bytes and is not copied", long(icc->size_), qlonglong(kMaxIccBytes));
+                else
+                    p.icc = QByteArray(reinterpret_cast<const char *>(icc->pData_), int(icc->size_));
+            }
+            if (const long xmpBytes = long(image->xmpPacket().size()); xmpBytes > kMaxXmpBytes) {
+                qWarning("VQImageProperties: the XMP packet (%ld bytes) is over the limit of %ld bytes and is "
+                         "not copied", xmpBytes, kMaxXmpBytes);
+                p.xmp.clear();
             }
         }
     } catch (const std::exception &error) {
@@ -525,6 +552,34 @@ VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const 
     if (dpiX > 0 && dpiY > 0) {
         p.scalars.insert(kVQImagePropertyDPIWidth, dpiX);
         p.scalars.insert(kVQImagePropertyDPIHeight, dpiY);
+    }
+
+    // Oversized blocks go now, after orientation and resolution were taken from them.
+    if (const long exifBytes = totalSize(p.exif); exifBytes > kMaxExifBytes) {
+        for (auto it = p.exif.begin(); it != p.exif.end();) {
+            if (long(it->size()) > kMaxExifValueBytes)
+                it = p.exif.erase(it);
+            else
+                ++it;
+        }
+        if (totalSize(p.exif) > kMaxExifBytes)
+            p.exif.clear();
+        qWarning("VQImageProperties: the EXIF data (%ld bytes) is over the limit of %ld bytes; %s", exifBytes,
+                 kMaxExifBytes, p.exif.empty() ? "it is not copied" : "its largest values are not copied");
+    }
+    if (const long iptcBytes = totalSize(p.iptc); iptcBytes > kMaxIptcBytes) {
+        qWarning("VQImageProperties: the IPTC data (%ld bytes) is over the limit of %ld bytes and is not copied",
+                 iptcBytes, kMaxIptcBytes);
+        p.iptc.clear();
+    }
+    if (long xmpBytes = 0; !p.xmp.empty()) {
+        for (const auto &datum : p.xmp)
+            xmpBytes += long(datum.size());
+        if (xmpBytes > kMaxXmpBytes) {
+            qWarning("VQImageProperties: the XMP data (%ld bytes) is over the limit of %ld bytes and is not copied",
+                     xmpBytes, kMaxXmpBytes);
+            p.xmp.clear();
+        }
     }
     return properties;
 }

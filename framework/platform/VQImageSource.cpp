@@ -1,5 +1,7 @@
 #include "VQImageSource.h"
 
+#include "VQPixelBufferPool.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDebug>
@@ -56,6 +58,127 @@ QByteArray formatForType(const QString &type)
 bool startsWith(const QByteArray &head, const char *magic, int length, int offset = 0)
 {
     return head.size() >= offset + length && std::memcmp(head.constData() + offset, magic, size_t(length)) == 0;
+}
+
+quint32 readLE(const QByteArray &data, qsizetype at, int bytes)
+{
+    quint32 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | uchar(data.at(at + i));
+    return value;
+}
+
+// The size of a GIF's logical screen, which the decoder allocates whatever the first frame
+// says (and which its size() does not report).
+QSize gifScreenSize(const QByteArray &data)
+{
+    if (data.size() < 10)
+        return QSize();
+    return QSize(int(readLE(data, 6, 2)), int(readLE(data, 8, 2)));
+}
+
+// Decoders that fill a missing end with grey or leave it unset instead of failing: a JPEG
+// must reach its end-of-image marker after the start of its scan, an uncompressed BMP must
+// hold every row its header announces. Empty when the data is complete (or cannot be told).
+QString truncation(const QByteArray &data, const QString &type)
+{
+    static const QString truncated = QStringLiteral("The file ends before its image data does (it is truncated)");
+    const auto *b = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype size = data.size();
+    if (type == QLatin1String("public.jpeg")) {
+        // Walk the segments before the first scan; metadata segments may hold whole JPEG
+        // thumbnails with markers of their own.
+        qsizetype pos = 2;
+        while (pos + 4 <= size) {
+            if (b[pos] != 0xFF)
+                return {}; // not a segment boundary: leave the verdict to the decoder
+            const uchar marker = b[pos + 1];
+            if (marker == 0xFF) {
+                ++pos;
+                continue;
+            }
+            if (marker == 0xDA) {
+                for (qsizetype i = size - 2; i > pos; --i)
+                    if (b[i] == 0xFF && b[i + 1] == 0xD9)
+                        return {};
+                return truncated;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                pos += 2;
+                continue;
+            }
+            pos += 2 + ((qsizetype(b[pos + 2]) << 8) | b[pos + 3]);
+        }
+        return truncated;
+    }
+    if (type == QLatin1String("com.microsoft.bmp") && size >= 34) {
+        const quint32 offset = readLE(data, 10, 4);
+        const quint32 header = readLE(data, 14, 4);
+        if (header < 40)
+            return {};
+        const qint64 width = qint32(readLE(data, 18, 4));
+        const qint64 height = std::abs(qint64(qint32(readLE(data, 22, 4))));
+        const qint64 bits = readLE(data, 28, 2);
+        const quint32 compression = readLE(data, 30, 4);
+        if (compression != 0 && compression != 3) // run-length data has no fixed size
+            return {};
+        if (width <= 0 || bits <= 0)
+            return {};
+        const qint64 stride = (width * bits + 31) / 32 * 4;
+        if (qint64(offset) + stride * height > qint64(size))
+            return truncated;
+    }
+    return {};
+}
+
+// The image without the text Qt's decoders attach (PNG text chunks, among them the XMP
+// packet; JPEG comments). Qt's encoders write such text back out, which would carry
+// metadata past the properties (and their limits and removals) into every output. The
+// pixels are shared, not copied.
+QImage withoutText(const QImage &image)
+{
+    if (image.textKeys().isEmpty())
+        return image;
+    auto *holder = new QImage(image);
+    QImage bare(holder->constBits(), holder->width(), holder->height(), holder->bytesPerLine(), holder->format(),
+                [](void *info) { delete static_cast<QImage *>(info); }, holder);
+    bare.setColorSpace(image.colorSpace());
+    bare.setDotsPerMeterX(image.dotsPerMeterX());
+    bare.setDotsPerMeterY(image.dotsPerMeterY());
+    bare.setOffset(image.offset());
+    return bare;
+}
+
+// The image a quarter turn clockwise (or counter-clockwise), the same pixels as
+// QImage::transformed() with a rotation of 90 (or 270) degrees. 32-bit images, the decoder's
+// output, turn into memory from the pixel buffer pool, tile by tile; others through Qt.
+QImage quarterTurn(const QImage &image, bool clockwise)
+{
+    if (image.depth() != 32)
+        return image.transformed(QTransform().rotate(clockwise ? 90 : 270));
+    const int w = image.width(), h = image.height();
+    QImage result = VQPixelBufferPool::createImage(QSize(h, w), image.format());
+    if (result.isNull())
+        return QImage();
+    const uchar *from = image.constBits();
+    uchar *to = result.bits();
+    const qsizetype fromStride = image.bytesPerLine(), toStride = result.bytesPerLine();
+    constexpr int tile = 64;
+    for (int y0 = 0; y0 < h; y0 += tile) {
+        const int y1 = std::min(h, y0 + tile);
+        for (int x0 = 0; x0 < w; x0 += tile) {
+            const int x1 = std::min(w, x0 + tile);
+            for (int y = y0; y < y1; ++y) {
+                const auto *row = reinterpret_cast<const quint32 *>(from + y * fromStride);
+                for (int x = x0; x < x1; ++x) {
+                    // Clockwise, (x, y) goes to (h - 1 - y, x); counter-clockwise to (y, w - 1 - x).
+                    const qsizetype toRow = clockwise ? x : w - 1 - x;
+                    reinterpret_cast<quint32 *>(to + toRow * toStride)[clockwise ? h - 1 - y : y] = row[x];
+                }
+            }
+        }
+    }
+    return result;
 }
 
 bool looksLikeSvg(const QByteArray &head)
@@ -164,6 +287,8 @@ std::shared_ptr<VQImageSource> VQImageSource::createWithData(const QByteArray &d
     QSize size = reader.size();
     if (!size.isValid())
         size = QSize();
+    if (type == QLatin1String("com.compuserve.gif") && size.isValid())
+        size = size.expandedTo(gifScreenSize(data));
     return std::shared_ptr<VQImageSource>(new VQImageSource(data, type, size));
 }
 
@@ -229,6 +354,11 @@ QImage VQImageSource::decode(int maxPixelSize) const
                        std::max(1, int(std::lround(double(height) * scale))));
     }
 
+    if (const QString why = truncation(m_data, m_type); !why.isEmpty()) {
+        setLastError(why);
+        return QImage();
+    }
+
     QBuffer buffer;
     buffer.setData(m_data);
     buffer.open(QIODevice::ReadOnly);
@@ -237,7 +367,10 @@ QImage VQImageSource::decode(int maxPixelSize) const
     reader.setAutoTransform(false);
     if (target != m_storedSize)
         reader.setScaledSize(target); // JPEG scales inside the decoder
-    QImage image;
+    // The JPEG decoder writes every row into an image of the right size and format it is
+    // given, so large photos reuse the memory of earlier ones.
+    QImage image = m_type == QLatin1String("public.jpeg") ? VQPixelBufferPool::createImage(target, QImage::Format_RGB32)
+                                                          : QImage();
     if (!reader.read(&image) || image.isNull()) {
         setLastError(QStringLiteral("The image cannot be decoded: %1").arg(reader.errorString()));
         return QImage();
@@ -245,7 +378,7 @@ QImage VQImageSource::decode(int maxPixelSize) const
     if (image.size() != target) // a decoder that ignored the scaled size
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return imageByApplyingOrientation(image, orientation());
+    return imageByApplyingOrientation(withoutText(image), orientation());
 }
 
 QImage VQImageSource::imageByApplyingOrientation(const QImage &image, unsigned orientation)
@@ -258,9 +391,9 @@ QImage VQImageSource::imageByApplyingOrientation(const QImage &image, unsigned o
     case 3: result = image.mirrored(true, true); break;
     case 4: result = image.mirrored(false, true); break;
     case 5: result = image.transformed(QTransform().rotate(90)).mirrored(true, false); break;
-    case 6: result = image.transformed(QTransform().rotate(90)); break;
+    case 6: result = quarterTurn(image, true); break;
     case 7: result = image.transformed(QTransform().rotate(90)).mirrored(false, true); break;
-    case 8: result = image.transformed(QTransform().rotate(270)); break;
+    case 8: result = quarterTurn(image, false); break;
     }
     result.setColorSpace(image.colorSpace());
     result.setDotsPerMeterX(orientation >= 5 ? image.dotsPerMeterY() : image.dotsPerMeterX());

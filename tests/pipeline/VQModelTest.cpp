@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -72,10 +73,10 @@ TEST(ImageList, ReplacedFileStillResolvesAndMissingFileDoesNot)
     model.addURL(path, QUuid());
     const QByteArray before = model.objectAtIndex(0)->bookmark();
 
-    // Another program replaces the file (a new inode under the same name).
-    ASSERT_TRUE(QFile::remove(path));
+    // Another program replaces the file: a new file renamed over the old one, so the name
+    // now has another inode.
     writeImage(dir.filePath("other.png"));
-    writeImage(path);
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("other.png")).constData(), QFile::encodeName(path).constData()), 0);
     EXPECT_EQ(model.URLAtIndex(0), path);
     EXPECT_NE(model.objectAtIndex(0)->bookmark(), before); // refreshed
 

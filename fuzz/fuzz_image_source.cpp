@@ -1,0 +1,54 @@
+// Any bytes through the image source, as the batch sees a file: its type, its properties
+// (metadata through exiv2), a thumbnail, the full decode, and the metadata copied into a
+// newly encoded file of the same type.
+
+#include "FuzzSupport.h"
+
+#include "VQImageDestination.h"
+#include "VQImageSource.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    VQFuzzInitialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto source = VQImageSource::createWithData(bytes);
+    if (!source)
+        return 0;
+    const VQImageProperties properties = source->properties();
+    for (const QString &key : properties.keys())
+        (void)properties.value(key);
+    (void)properties.xmpPacket();
+    (void)source->orientation();
+
+    const QSizeF stored = source->pixelSize();
+    if (stored.width() * stored.height() > double(VQImageSource::maxPixelCount())) {
+        // Refused before any pixels are allocated: the decode must fail with a reason.
+        if (!source->createImage().isNull() || source->lastError().isEmpty()) {
+            fprintf(stderr, "an image over the pixel limit was decoded\n");
+            std::abort();
+        }
+        return 0;
+    }
+    const QImage thumbnail = source->createThumbnail(48);
+    if (!thumbnail.isNull() && std::max(thumbnail.width(), thumbnail.height()) > 48) {
+        fprintf(stderr, "a thumbnail is larger than asked for\n");
+        std::abort();
+    }
+    const QImage image = source->createImage();
+    if (!thumbnail.isNull()
+        && VQImageDestination::writableTypeIdentifiers().contains(source->typeIdentifier())) {
+        QString error;
+        (void)VQImageDestination::encodedData(thumbnail, properties, source->typeIdentifier(), &error);
+    }
+    (void)image;
+    return 0;
+}
