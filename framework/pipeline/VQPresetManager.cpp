@@ -234,6 +234,11 @@ QStringList VQPresetManager::expiringPresetAssets() const
 
 void VQPresetManager::sweepOrphanedPresetAssets()
 {
+    // Pictures being written are hidden under a temporary name until whole; those a killed
+    // process left behind go once they are old.
+    const QString images = VQContainer::imagesFolder();
+    if (!images.isEmpty())
+        VQAtomicFile::removeStaleTemporaryFiles(images);
     QStringList expiring = expiringPresetAssets();
     for (const QString &path : validPresetAssets())
         if (QFileInfo::exists(path))
