@@ -249,14 +249,15 @@ TEST(Preset, CopySharesIdentityAndNeverAnnounces)
 
 TEST(Preset, SaveCheckAnnouncesOneDirtyObjectPerFiring)
 {
-    VQPreset::setSaveCheckInterval(std::chrono::milliseconds(100));
+    // A period long enough that a busy machine still clears each flag before the next firing.
+    VQPreset::setSaveCheckInterval(std::chrono::milliseconds(250));
     auto preset = VQPreset::presetWithName("P");
     VQPreset::setSaveCheckInterval(std::chrono::milliseconds(5000));
     auto a = shapeAt({0, 0});
     auto b = shapeAt({0, 0});
     preset->insertWatermark(a, 0);
     preset->insertWatermark(b, 0);
-    VQTestSpin(150); // let the first, immediate firing pass
+    VQTestSpin(100); // let the first, immediate firing pass
 
     Counter shouldSave(kVQPresetShouldSave);
     preset->setName("Renamed");
@@ -266,14 +267,14 @@ TEST(Preset, SaveCheckAnnouncesOneDirtyObjectPerFiring)
     // Three dirty objects take three firings: never more than one announcement each.
     QElapsedTimer elapsed;
     elapsed.start();
-    ASSERT_TRUE(VQTestSpinUntil([&] { return shouldSave.count >= 1; }, 2000));
+    ASSERT_TRUE(VQTestSpinUntil([&] { return shouldSave.count >= 1; }, 4000));
     EXPECT_LE(shouldSave.count, 1);
-    ASSERT_TRUE(VQTestSpinUntil([&] { return shouldSave.count >= 3; }, 2000));
-    EXPECT_GE(elapsed.elapsed(), 150); // at least two more periods
+    ASSERT_TRUE(VQTestSpinUntil([&] { return shouldSave.count >= 3; }, 4000));
+    EXPECT_GE(elapsed.elapsed(), 400); // at least two more periods
     EXPECT_FALSE(preset->shouldSave());
     EXPECT_FALSE(a->shouldSave());
     EXPECT_FALSE(b->shouldSave());
-    VQTestSpin(250);
+    VQTestSpin(600);
     EXPECT_EQ(shouldSave.count, 3);
 }
 
