@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -121,10 +122,11 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
         image.setText(key, source.text(key));
     const double dpiX = properties.value(kVQImagePropertyDPIWidth).toDouble();
     const double dpiY = properties.value(kVQImagePropertyDPIHeight).toDouble();
+    // A caller's resolution is kept within what the formats can state.
     if (dpiX > 0)
-        image.setDotsPerMeterX(int(std::lround(dpiX / 0.0254)));
+        image.setDotsPerMeterX(int(std::lround(std::min(dpiX, 1e6) / 0.0254)));
     if (dpiY > 0)
-        image.setDotsPerMeterY(int(std::lround(dpiY / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(std::min(dpiY, 1e6) / 0.0254)));
 
     // The profile the pixels are in; the source's own when the image does not say.
     QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();

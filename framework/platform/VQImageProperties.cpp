@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -119,8 +120,13 @@ QString textOf(const Datum &datum)
 
 // Resolutions read from files come as rationals or from pixels per metre; 72 dpi stored as
 // 2835 pixels per metre reads as 72, not 72.009.
+// Resolutions beyond any scanner's are damage: such a value counts as absent.
+constexpr double kMaxResolution = 1'000'000;
+
 double tidyResolution(double dpi)
 {
+    if (!(dpi > 0 && dpi <= kMaxResolution))
+        return 0;
     const double whole = std::round(dpi);
     return std::abs(dpi - whole) < 0.05 ? whole : dpi;
 }
@@ -184,6 +190,7 @@ double rationalValue(const Exiv2::Exifdatum &datum)
 
 Exiv2::URationalValue rationalFor(double dpi)
 {
+    dpi = std::clamp(dpi, 0.0, kMaxResolution);
     const double whole = std::round(dpi);
     if (std::abs(dpi - whole) < 1e-6)
         return Exiv2::URationalValue(Exiv2::URational(uint32_t(whole), 1));

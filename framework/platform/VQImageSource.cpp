@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -110,6 +112,20 @@ QString truncation(const QByteArray &data, const QString &type)
             pos += 2 + ((qsizetype(b[pos + 2]) << 8) | b[pos + 3]);
         }
         return truncated;
+    }
+    if (type == QLatin1String("public.png")) {
+        // Every chunk before the end marker must be whole: the decoder allocates what a
+        // chunk's length announces before it reads the chunk.
+        qsizetype pos = 8;
+        while (pos + 12 <= size) {
+            const quint32 length = qFromBigEndian<quint32>(b + pos);
+            if (qint64(length) > qint64(size - pos - 12))
+                return truncated;
+            if (memcmp(b + pos + 4, "IEND", 4) == 0)
+                return {};
+            pos += 12 + qsizetype(length);
+        }
+        return pos == size ? QString() : truncated;
     }
     if (type == QLatin1String("com.microsoft.bmp") && size >= 34) {
         const quint32 offset = readLE(data, 10, 4);
@@ -284,7 +300,11 @@ std::shared_ptr<VQImageSource> VQImageSource::createWithData(const QByteArray &d
     reader.setAutoTransform(false);
     if (!reader.canRead())
         return nullptr;
-    QSize size = reader.size();
+    // A damaged PNG is not asked for its size: its decoder would allocate whatever a chunk
+    // announces. Decoding it later gives the reason.
+    QSize size;
+    if (type != QLatin1String("public.png") || truncation(data, type).isEmpty())
+        size = reader.size();
     if (!size.isValid())
         size = QSize();
     if (type == QLatin1String("com.compuserve.gif") && size.isValid())
@@ -333,7 +353,8 @@ QImage VQImageSource::decode(int maxPixelSize) const
 {
     ensureAllocationLimit();
     if (m_storedSize.isEmpty()) {
-        setLastError(QStringLiteral("The image has no readable pixel size"));
+        const QString why = truncation(m_data, m_type);
+        setLastError(why.isEmpty() ? QStringLiteral("The image has no readable pixel size") : why);
         return QImage();
     }
     const qint64 width = m_storedSize.width();

@@ -51,6 +51,11 @@ TEST(HostileImages, RefusedFilesGiveAReasonQuickly)
         EXPECT_NE(why, QStringLiteral("(no reason)")) << qPrintable(file.name);
         EXPECT_LT(clock.elapsed(), 3000) << qPrintable(file.name);
     }
+    // A chunk announcing a gigabyte is found before the decoder allocates it.
+    const auto source = VQImageSource::createWithData(VQHostile::pngWithChunkClaiming(1u << 30));
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->createImage().isNull());
+    EXPECT_TRUE(source->lastError().contains("truncated")) << qPrintable(source->lastError());
 }
 
 TEST(HostileImages, LyingHeadersMeetThePixelLimitBeforeDecoding)

@@ -1,5 +1,7 @@
 #include "VQImageSource.h"
 
+#include "VQImageDestination.h"
+
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -551,6 +553,23 @@ TEST(VQImageSourceTest, ResolutionFromEveryPlaceItIsKept)
     EXPECT_DOUBLE_EQ(dpiOf(encode(dense, "jpeg")).toDouble(), 240); // JFIF density
     EXPECT_DOUBLE_EQ(dpiOf(encode(dense, "png")).toDouble(), 240);  // pHYs
     EXPECT_DOUBLE_EQ(dpiOf(encode(dense, "tiff")).toDouble(), 240); // the TIFF's own tags
+
+    // A damaged resolution (about 4.3 million dpi, or 11 billion in centimetres) counts as
+    // absent, and a caller's absurd one is stated within range: the file still saves.
+    for (const int unit : {2, 3}) {
+        Metadata absurd;
+        absurd.resolution = {4294967295u, unit == 2 ? 1000u : 1u};
+        absurd.resolutionUnit = unit;
+        const QByteArray damaged = taggedJpeg(image, absurd);
+        EXPECT_FALSE(dpiOf(damaged).isValid()) << unit;
+        VQImageProperties properties = VQImageSource::createWithData(damaged)->properties();
+        properties.setValue(kVQImagePropertyDPIWidth, 1e12);
+        properties.setValue(kVQImagePropertyDPIHeight, 4294967.5);
+        QString error;
+        const QByteArray saved = VQImageDestination::encodedData(image, properties, QStringLiteral("public.jpeg"), &error);
+        ASSERT_FALSE(saved.isEmpty()) << qPrintable(error);
+        EXPECT_DOUBLE_EQ(dpiOf(saved).toDouble(), 1e6) << unit;
+    }
 }
 
 TEST(VQImageSourceTest, CameraPhotographsWithLocation)

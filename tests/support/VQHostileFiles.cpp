@@ -187,6 +187,13 @@ QByteArray pngWithBadChecksum()
     return png;
 }
 
+QByteArray pngWithChunkClaiming(quint32 length)
+{
+    QByteArray chunk = pngChunk("tEXt", QByteArray("Comment\0hello", 13));
+    qToBigEndian(length, chunk.data());
+    return pngWithChunkAfterHeader(encoded("png"), chunk);
+}
+
 QList<NamedFile> refusedFiles()
 {
     QList<NamedFile> files;
@@ -213,6 +220,7 @@ QList<NamedFile> refusedFiles()
     files.append({"claims-huge.gif", gifScreenClaiming(65535, 65535)});
     files.append({"claims-huge.tif", tiffClaiming(65535, 65535)});
     files.append({"claims-huge.webp", webpCanvasClaiming(16384, 16384)});
+    files.append({"chunk-claims-1gb.png", pngWithChunkClaiming(1u << 30)});
     return files;
 }
 

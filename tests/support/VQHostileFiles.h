@@ -34,6 +34,8 @@ QByteArray webpCanvasClaiming(quint32 width, quint32 height);
 QByteArray jpegWithExifPointingOutside();
 // A TIFF whose first directory names itself as the next one.
 QByteArray tiffWithDirectoryLoop();
+// A PNG with a text chunk whose length field announces `length` bytes but holds a few.
+QByteArray pngWithChunkClaiming(quint32 length);
 // A PNG whose image-data checksum is wrong.
 QByteArray pngWithBadChecksum();
 
