@@ -138,10 +138,11 @@ QString truncation(const QByteArray &data, const QString &type)
         const quint32 compression = readLE(data, 30, 4);
         if (compression != 0 && compression != 3) // run-length data has no fixed size
             return {};
-        if (width <= 0 || bits <= 0)
+        if (width <= 0 || bits <= 0 || bits > 64)
             return {};
         const qint64 stride = (width * bits + 31) / 32 * 4;
-        if (qint64(offset) + stride * height > qint64(size))
+        // Compared by division: the product of a lying width and height overflows.
+        if (qint64(offset) > qint64(size) || (height > 0 && stride > (qint64(size) - offset) / height))
             return truncated;
     }
     return {};

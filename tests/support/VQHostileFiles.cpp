@@ -217,6 +217,9 @@ QList<NamedFile> refusedFiles()
     files.append({"claims-huge.png", pngClaiming(100000, 100000)});
     files.append({"claims-huge.jpg", jpegClaiming(65500, 65500)});
     files.append({"claims-huge.bmp", bmpClaiming(40000, 40000)});
+    QByteArray oddDepth = bmpClaiming(1 << 30, 1 << 30);
+    qToLittleEndian(quint16(30000), oddDepth.data() + 28); // bits per pixel
+    files.append({"claims-huge-odd-depth.bmp", oddDepth});
     files.append({"claims-huge.gif", gifScreenClaiming(65535, 65535)});
     files.append({"claims-huge.tif", tiffClaiming(65535, 65535)});
     files.append({"claims-huge.webp", webpCanvasClaiming(16384, 16384)});
