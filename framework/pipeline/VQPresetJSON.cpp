@@ -42,24 +42,6 @@ QByteArray plistData(plist_t node)
     return value;
 }
 
-// A keyed archive of the given "$objects" list (which it takes over) and root object.
-QByteArray archiveBytes(plist_t objects, uint64_t rootUid)
-{
-    PlistPtr top(plist_new_dict(), &plist_free);
-    plist_dict_set_item(top.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_dict_set_item(top.get(), "$version", plist_new_uint(100000));
-    plist_t rootDict = plist_new_dict();
-    plist_dict_set_item(rootDict, "root", plist_new_uid(rootUid));
-    plist_dict_set_item(top.get(), "$top", rootDict);
-    plist_dict_set_item(top.get(), "$objects", objects);
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(top.get(), &bytes, &length);
-    const QByteArray data(bytes, qsizetype(length));
-    free(bytes);
-    return data;
-}
-
 // MARK: Archive to JSON
 
 class Exporter
@@ -164,7 +146,7 @@ private:
         plist_array_append_item(classes, plist_new_string("NSObject"));
         plist_dict_set_item(classDict, "$classes", classes);
         plist_array_append_item(objects, classDict);
-        return archiveBytes(objects, 1);
+        return VQKeyedArchiver::archivedDataWithObjects(objects, 1);
     }
 
     QString classNameOf(plist_t dict)
@@ -198,7 +180,7 @@ public:
         const uint64_t uid = reference(root, QStringLiteral("preset"), 0);
         if (!error.isEmpty())
             return QByteArray();
-        return archiveBytes(plist_copy(m_objects), uid);
+        return VQKeyedArchiver::archivedDataWithObjects(plist_copy(m_objects), uid);
     }
 
 private:

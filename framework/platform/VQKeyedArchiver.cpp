@@ -260,21 +260,16 @@ VQKeyedArchiver::VQKeyedArchiver()
 
 VQKeyedArchiver::~VQKeyedArchiver() = default;
 
-QByteArray VQKeyedArchiver::archivedDataWithRootObject(const QVariant &root)
-{
-    VQKeyedArchiver archiver;
-    Impl &d = *archiver.d;
-    // The root is always referenced, a null root as "$null".
-    plist_dict_set_item(d.top, "root", plist_new_uid(d.encodeValue(root)));
+namespace {
 
+// The binary property list of an archive: takes over top ("$top") and objects ("$objects").
+QByteArray envelopeBytes(plist_t top, plist_t objects)
+{
     plist_t plist = plist_new_dict();
     plist_dict_set_item(plist, "$version", plist_new_uint(100000));
     plist_dict_set_item(plist, "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_dict_set_item(plist, "$top", d.top);
-    plist_dict_set_item(plist, "$objects", d.objects);
-    d.top = nullptr; // now owned by plist
-    d.objects = nullptr;
-    d.frames.clear();
+    plist_dict_set_item(plist, "$top", top);
+    plist_dict_set_item(plist, "$objects", objects);
 
     char *bytes = nullptr;
     uint32_t length = 0;
@@ -289,6 +284,29 @@ QByteArray VQKeyedArchiver::archivedDataWithRootObject(const QVariant &root)
     QByteArray result(bytes, qsizetype(length));
     plist_to_bin_free(bytes);
     return result;
+}
+
+} // namespace
+
+QByteArray VQKeyedArchiver::archivedDataWithRootObject(const QVariant &root)
+{
+    VQKeyedArchiver archiver;
+    Impl &d = *archiver.d;
+    // The root is always referenced, a null root as "$null".
+    plist_dict_set_item(d.top, "root", plist_new_uid(d.encodeValue(root)));
+    plist_t top = d.top;
+    plist_t objects = d.objects;
+    d.top = nullptr; // now owned by the envelope
+    d.objects = nullptr;
+    d.frames.clear();
+    return envelopeBytes(top, objects);
+}
+
+QByteArray VQKeyedArchiver::archivedDataWithObjects(void *objects, quint64 rootUid)
+{
+    plist_t top = plist_new_dict();
+    plist_dict_set_item(top, "root", plist_new_uid(rootUid));
+    return envelopeBytes(top, objects);
 }
 
 void VQKeyedArchiver::encodeObject(const QString &key, const QVariant &object)

@@ -35,6 +35,9 @@ public:
 
     // The archive of the object graph below root, as binary property-list bytes.
     static QByteArray archivedDataWithRootObject(const QVariant &root);
+    // The archive of an "$objects" list built elsewhere (a libplist array, which this takes
+    // over) whose root is the object at rootUid. Empty when it cannot be written.
+    static QByteArray archivedDataWithObjects(void *objects, quint64 rootUid);
 
     // Inside encodeWithCoder(): values of the object being written.
     void encodeObject(const QString &key, const QVariant &object);
