@@ -1,5 +1,6 @@
 #include "VQImageDestination.h"
 #include "VQImageSource.h"
+#include "VQWatermarkRendering.h"
 
 #include "TestSupport.h"
 
@@ -25,26 +26,6 @@ QImage storedForOrientation(const QImage &upright, int orientation);
 using namespace VQImageTestFiles;
 
 namespace {
-
-// What a watermarked copy is saved with: the source's properties, without pixel size and
-// orientation (the pixels are upright now), at 72 dpi, and optionally without location.
-VQImageProperties propertiesForOutput(const VQImageProperties &source, bool stripLocation)
-{
-    VQImageProperties p = source;
-    p.remove(kVQImagePropertyPixelWidth);
-    p.remove(kVQImagePropertyPixelHeight);
-    if (p.contains(kVQImagePropertyDPIWidth))
-        p.setValue(kVQImagePropertyDPIWidth, 72);
-    if (p.contains(kVQImagePropertyDPIHeight))
-        p.setValue(kVQImagePropertyDPIHeight, 72);
-    p.remove(kVQImagePropertyOrientation);
-    if (stripLocation)
-        p.remove(kVQImagePropertyGPSDictionary);
-    for (const QString &tag : {kVQImagePropertyTIFFOrientation, kVQImagePropertyTIFFXResolution,
-                               kVQImagePropertyTIFFYResolution})
-        p.removeFromGroup(kVQImagePropertyTIFFDictionary, tag);
-    return p;
-}
 
 QStringList filesIn(const QString &dir)
 {
@@ -75,7 +56,7 @@ TEST(VQImageDestinationTest, RoundTripInEveryWritableFormat)
 {
     const auto source = VQImageSource::createWithData(taggedJpeg(storedForOrientation(quadrantImage(240, 160), 6), 6, 300));
     ASSERT_NE(source, nullptr);
-    const VQImageProperties properties = propertiesForOutput(source->properties(), true);
+    const VQImageProperties properties = propertiesForImageSource(source.get(), true);
     QImage image = source->createThumbnail(120);
     ASSERT_EQ(image.size(), QSize(120, 80));
     image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
@@ -158,7 +139,7 @@ TEST(VQImageDestinationTest, LocationStaysUnlessRemoved)
     const auto source = VQImageSource::createWithData(taggedJpeg(quadrantImage(80, 60), 1, 0));
     ASSERT_NE(source, nullptr);
     const QByteArray bytes = VQImageDestination::encodedData(source->createImage(),
-                                                             propertiesForOutput(source->properties(), false),
+                                                             propertiesForImageSource(source.get(), false),
                                                              QStringLiteral("public.jpeg"), nullptr);
     const auto back = VQImageSource::createWithData(bytes);
     ASSERT_NE(back, nullptr);
@@ -248,7 +229,7 @@ TEST(VQImageDestinationTest, CameraPhotographLosesLocationOnly)
     ASSERT_NE(source, nullptr);
     const VQImageProperties original = source->properties();
     const auto back = VQImageSource::createWithData(VQImageDestination::encodedData(
-        source->createImage(), propertiesForOutput(original, true), QStringLiteral("public.jpeg"), nullptr));
+        source->createImage(), propertiesForImageSource(source.get(), true), QStringLiteral("public.jpeg"), nullptr));
     ASSERT_NE(back, nullptr);
     const VQImageProperties p = back->properties();
     EXPECT_FALSE(p.contains(kVQImagePropertyGPSDictionary));
@@ -296,7 +277,7 @@ TEST(VQImageDestinationTest, SeveralThreadsAtOnce)
             for (int i = 0; i < 5; ++i) {
                 const auto source = VQImageSource::createWithData(photo);
                 const QByteArray bytes = VQImageDestination::encodedData(
-                    source->createThumbnail(80), propertiesForOutput(source->properties(), true),
+                    source->createThumbnail(80), propertiesForImageSource(source.get(), true),
                     QStringLiteral("public.jpeg"), nullptr);
                 const auto back = VQImageSource::createWithData(bytes);
                 if (back && back->pixelSize() == QSizeF(60, 80) && back->properties().xmpPacket().contains("Ada Lovelace"))
