@@ -7,15 +7,11 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace {
-
-QTextStream &out()
+QTextStream &VQCommandLine::standardError()
 {
-    static QTextStream stream(stdout);
+    static QTextStream stream(stderr);
     return stream;
 }
-
-} // namespace
 
 QString VQCommandLine::usage()
 {
@@ -52,11 +48,11 @@ int VQCommandLine::run(const QStringList &arguments)
     const QString command = arguments.value(0);
     const QStringList rest = arguments.mid(1);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
-        out() << usage();
+        QTextStream(stdout) << usage();
         return Success;
     }
     if (command == QLatin1String("--version")) {
-        out() << "quillon " << QCoreApplication::applicationVersion() << "\n";
+        QTextStream(stdout) << "quillon " << QCoreApplication::applicationVersion() << "\n";
         return Success;
     }
     if (command == QLatin1String("watermark"))

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+class QTextStream;
+
 class VQCommandLine
 {
 public:
@@ -24,4 +26,8 @@ public:
     static int run(const QStringList &arguments);
 
     static QString usage();
+
+    // Standard error for the commands' messages: buffered, so flush it before anything else
+    // writes to standard error (the progress line does).
+    static QTextStream &standardError();
 };

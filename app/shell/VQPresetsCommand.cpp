@@ -14,11 +14,7 @@
 
 namespace {
 
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+QTextStream &err() { return VQCommandLine::standardError(); }
 
 } // namespace
 

@@ -27,11 +27,7 @@
 
 namespace {
 
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+QTextStream &err() { return VQCommandLine::standardError(); }
 
 // Whether files can be created in the folder; the reason when not. A probe file is made
 // and removed, which also catches read-only and full file systems.
