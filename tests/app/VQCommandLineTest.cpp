@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "VQContainer.h"
 #include "VQImageSource.h"
 #include "VQPresetManager.h"
 #include "VQTextWatermark.h"
@@ -25,9 +24,6 @@ struct Result {
 class CommandLine : public ::testing::Test
 {
 protected:
-    void SetUp() override { VQContainer::setContainerPathOverride(container.path()); }
-    void TearDown() override { VQContainer::setContainerPathOverride(QString()); }
-
     Result quillon(const QStringList &arguments)
     {
         QProcess process;
@@ -65,7 +61,8 @@ protected:
 
     QStringList outputs() const { return QDir(output.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
-    QTemporaryDir container, input, output;
+    VQTestContainer container;
+    QTemporaryDir input, output;
 };
 
 double darkness(const QString &path)

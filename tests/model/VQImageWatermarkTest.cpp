@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -28,20 +27,13 @@ namespace {
 class ImageWatermark : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        VQContainer::setContainerPathOverride(dir.path());
-    }
-    void TearDown() override { VQContainer::setContainerPathOverride(QString()); }
-
     // Every file in the images folder, hidden ones included.
     QStringList pictureFiles() const
     {
         return QDir(VQContainer::imagesFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
-    QTemporaryDir dir;
+    VQTestContainer dir;
 };
 
 QImage solidPicture(int w, int h, QColor colour = Qt::red)

@@ -1,5 +1,6 @@
+#include "TestSupport.h"
+
 #include "VQArrowWatermark.h"
-#include "VQContainer.h"
 #include "VQGraphicsContext.h"
 #include "VQImageWatermark.h"
 #include "VQKeyedArchiver.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -172,13 +172,7 @@ namespace {
 class WatermarkKinds : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        VQContainer::setContainerPathOverride(dir.path());
-    }
-    void TearDown() override { VQContainer::setContainerPathOverride(QString()); }
-    QTemporaryDir dir;
+    VQTestContainer dir;
 };
 
 QString colourText(const QColor &c)

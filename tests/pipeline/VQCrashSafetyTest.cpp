@@ -4,7 +4,6 @@
 
 #include "TestSupport.h"
 #include "VQAtomicFile.h"
-#include "VQContainer.h"
 #include "VQPresetManager.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +32,7 @@ void age(const QString &path, int seconds)
 
 TEST(CrashSafety, PresetsSurviveAKillAtAnyMoment)
 {
-    QTemporaryDir container;
-    ASSERT_TRUE(container.isValid());
-    VQContainer::setContainerPathOverride(container.path());
+    VQTestContainer container;
     QRandomGenerator random(2024);
     int sawFullList = 0;
     for (int round = 0; round < 25; ++round) {
@@ -61,7 +58,6 @@ TEST(CrashSafety, PresetsSurviveAKillAtAnyMoment)
         EXPECT_EQ(visible, QStringList{"presets.bin"}) << "round " << round;
     }
     EXPECT_GT(sawFullList, 1); // the kills landed while the list was being saved
-    VQContainer::setContainerPathOverride(QString());
 }
 
 TEST(CrashSafety, StaleTemporaryFilesAreSweptAndFreshOnesKept)
@@ -88,8 +84,7 @@ TEST(CrashSafety, StaleTemporaryFilesAreSweptAndFreshOnesKept)
     EXPECT_TRUE(QFileInfo(folder.filePath(prefix + "link")).isSymLink());
 
     // The preset store sweeps its own folder when it loads.
-    QTemporaryDir container;
-    VQContainer::setContainerPathOverride(container.path());
+    VQTestContainer container;
     {
         VQPresetManager first(false);
         ASSERT_TRUE(first.waitForPendingSaves());
@@ -104,5 +99,4 @@ TEST(CrashSafety, StaleTemporaryFilesAreSweptAndFreshOnesKept)
     VQPresetManager second(false);
     EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_EQ(second.count(), 1);
-    VQContainer::setContainerPathOverride(QString());
 }

@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include "VQContainer.h"
 #include "VQImageWatermark.h"
 #include "VQPresetJSON.h"
@@ -12,17 +14,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 namespace {
 
 class PresetJSON : public ::testing::Test
 {
 protected:
-    void SetUp() override { VQContainer::setContainerPathOverride(dir.path()); }
-    void TearDown() override { VQContainer::setContainerPathOverride(QString()); }
     QStringList pictures() const { return QDir(VQContainer::imagesFolder()).entryList(QDir::Files | QDir::Hidden); }
-    QTemporaryDir dir;
+    VQTestContainer dir;
 };
 
 } // namespace

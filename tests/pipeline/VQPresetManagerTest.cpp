@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -15,13 +14,6 @@ namespace {
 class PresetStore : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        VQContainer::setContainerPathOverride(dir.path());
-    }
-    void TearDown() override { VQContainer::setContainerPathOverride(QString()); }
-
     QString archivePath() const { return dir.path() + "/Quillon/presets.bin"; }
     QByteArray archiveBytes() const
     {
@@ -44,7 +36,7 @@ protected:
         return names;
     }
 
-    QTemporaryDir dir;
+    VQTestContainer dir;
 };
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "VQContainer.h"
 #include "VQFilenamePattern.h"
 #include "VQImageSource.h"
 #include "VQModel.h"
@@ -21,14 +20,12 @@ class SaveManager : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VQContainer::setContainerPathOverride(container.path());
         store = std::make_shared<VQPresetManager>(false);
         model = std::make_shared<VQModel>();
     }
     void TearDown() override
     {
         store->waitForPendingSaves();
-        VQContainer::setContainerPathOverride(QString());
     }
 
     // Adds synthetic sources named name (format by extension) from the sources folder.
@@ -65,7 +62,8 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
-    QTemporaryDir container, sources, output;
+    VQTestContainer container;
+    QTemporaryDir sources, output;
     std::shared_ptr<VQPresetManager> store;
     std::shared_ptr<VQModel> model;
 };

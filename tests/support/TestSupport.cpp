@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "VQContainer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,4 +68,14 @@ VQTestSmallFileSystem::~VQTestSmallFileSystem()
     if (m_mounted)
         QProcess::execute(QStringLiteral("umount"), {m_path});
     QDir(m_path).removeRecursively();
+}
+
+VQTestContainer::VQTestContainer()
+{
+    VQContainer::setContainerPathOverride(m_dir.path());
+}
+
+VQTestContainer::~VQTestContainer()
+{
+    VQContainer::setContainerPathOverride(QString());
 }

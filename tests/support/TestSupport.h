@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 
 // Runs the main thread's event loop until the predicate holds or the timeout passes;
@@ -12,6 +13,20 @@ void VQTestSpin(int ms);
 
 // The folder of shared test photographs, or an empty string when it is absent.
 QString VQTestFixturesDir();
+
+// A container folder of its own (VQContainer's override) for the life of the object; the
+// override is cleared again however the test ends.
+class VQTestContainer
+{
+public:
+    VQTestContainer();
+    ~VQTestContainer();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 class QImage;
 
