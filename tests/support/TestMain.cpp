@@ -1,13 +1,13 @@
-// Entry point of every test suite: a QGuiApplication on the offscreen platform, so that
-// fonts, images and the main queue work without a display.
-#include <QGuiApplication>
+// Entry point of every test suite: a QApplication on the offscreen platform, so that
+// fonts, images, widgets and the main queue work without a display.
+#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
