@@ -78,6 +78,10 @@ public:
     // drag image).
     QImage createDragThumbnail() const;
 
+public slots:
+    // What the context menu's "Remove" does: removes the selected watermark.
+    void removeSelectedWatermark();
+
 signals:
     // A hit on a watermark (which the preset has selected); index counts from the top.
     void watermarkClicked(const VQWatermarkPtr &watermark, int index);
@@ -106,6 +110,8 @@ protected:
     virtual bool handlesMouse() const { return true; }
 
 private:
+    void startDragOut();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };
