@@ -73,6 +73,10 @@ struct VQEditorView::Impl {
     QPointF last;          // canvas units: the last point a move applied
     QPointF pressScreen;   // where a possible drag-out started (global, widget units)
     bool gestureOpen = false;
+
+    // While a watermark is dragged the others stay as they are: they are drawn once into
+    // a layer under it and a layer over it, and each step draws the dragged one alone.
+    QImage layerBelow, layerAbove;
 };
 
 VQEditorView::VQEditorView(QWidget *parent) : QWidget(parent), d(std::make_unique<Impl>())
@@ -254,9 +258,22 @@ void VQEditorView::paintEvent(QPaintEvent *event)
     if (!d->source || !d->preset)
         return;
 
-    VQGraphicsContext context(&painter, height(), dpr);
-    // Only the dirty part is drawn, and shadows and pixellation are worked out for it alone.
-    context.clipToRect(QRectF(dirty.x(), height() - dirty.y() - dirty.height(), dirty.width(), dirty.height()));
+    const QRectF source(dirty.x() * dpr, dirty.y() * dpr, dirty.width() * dpr, dirty.height() * dpr);
+    const bool layered = !d->layerBelow.isNull() && d->target;
+    if (layered)
+        painter.drawImage(QRectF(dirty), d->layerBelow, source);
+    {
+        VQGraphicsContext context(&painter, height(), dpr);
+        // Only the dirty part is drawn, and shadows and pixellation are worked out for it alone.
+        context.clipToRect(QRectF(dirty.x(), height() - dirty.y() - dirty.height(), dirty.width(), dirty.height()));
+        drawWatermarks(context, picture, layered ? WatermarkLayer::Dragged : WatermarkLayer::All);
+    }
+    if (layered)
+        painter.drawImage(QRectF(dirty), d->layerAbove, source);
+}
+
+void VQEditorView::drawWatermarks(VQGraphicsContext &context, const QImage &picture, WatermarkLayer layer)
+{
     context.scaleCTM(d->scale, d->scale);
     const QRectF frame = scaledImageFrame();
     context.clipToRect(frame);
@@ -264,8 +281,37 @@ void VQEditorView::paintEvent(QPaintEvent *event)
         context.setShadow(QSizeF(0, 0), 0, QColor());
         d->preset->setPixellateImageSource(picture);
         d->preset->setWatermarkBounds(frame);
-        d->preset->renderInContext(context);
+        if (layer == WatermarkLayer::All) {
+            d->preset->renderInContext(context);
+            return;
+        }
+        // Drawing order: the list from the bottom up.
+        bool passed = false;
+        for (const VQWatermarkPtr &watermark : d->preset->watermarks()) {
+            if (watermark == d->target) {
+                passed = true;
+                if (layer == WatermarkLayer::Dragged)
+                    watermark->renderInContext(context);
+            } else if ((layer == WatermarkLayer::Below && !passed) || (layer == WatermarkLayer::Above && passed)) {
+                watermark->renderInContext(context);
+            }
+        }
     });
+}
+
+void VQEditorView::buildDragLayers()
+{
+    const double dpr = devicePixelRatioF();
+    const QImage picture = image();
+    for (auto [layer, target] : {std::pair{WatermarkLayer::Below, &d->layerBelow},
+                                 std::pair{WatermarkLayer::Above, &d->layerAbove}}) {
+        *target = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        target->setDevicePixelRatio(dpr);
+        target->fill(Qt::transparent);
+        QPainter painter(target);
+        VQGraphicsContext context(&painter, height(), dpr);
+        drawWatermarks(context, picture, layer);
+    }
 }
 
 void VQEditorView::resizeEvent(QResizeEvent *event)
@@ -352,6 +398,7 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
             }
             d->gesture = Gesture::Moving;
             d->last = p;
+            buildDragLayers();
         }
         update();
         return;
@@ -412,6 +459,8 @@ void VQEditorView::mouseReleaseEvent(QMouseEvent *event)
     const Gesture ended = d->gesture;
     d->gesture = Gesture::None;
     d->target.reset();
+    d->layerBelow = QImage();
+    d->layerAbove = QImage();
     unsetCursor();
     if (d->preset && (ended == Gesture::Resizing || d->preset->insertionModeEnabled()))
         d->preset->cancelWatermarkInsert();

@@ -33,6 +33,7 @@
 
 #include <memory>
 
+class VQGraphicsContext;
 class VQImageSource;
 
 class QUILLCORE_EXPORT VQEditorView : public QWidget
@@ -110,6 +111,9 @@ protected:
     virtual bool handlesMouse() const { return true; }
 
 private:
+    enum class WatermarkLayer { All, Below, Dragged, Above };
+    void drawWatermarks(VQGraphicsContext &context, const QImage &picture, WatermarkLayer layer);
+    void buildDragLayers();
     void startDragOut();
 
     struct Impl;

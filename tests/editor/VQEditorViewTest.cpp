@@ -340,3 +340,40 @@ TEST_F(Canvas, TheDragImageFitsTheBoxAndShowsTheWatermarks)
     EXPECT_GT(centre.red(), 200);
     EXPECT_LT(centre.green(), 60);
 }
+
+TEST_F(Canvas, ADragDrawsWhatARestingCanvasDraws)
+{
+    // While a watermark is dragged the others come from layers drawn once: the picture must
+    // be the one a full drawing gives, with the stacking kept.
+    auto lower = squareAt(50, 50, 120);
+    lower->setFillColor(QColor(200, 30, 30, 160));
+    auto dragged = squareAt(100, 80, 100);
+    dragged->setFillColor(QColor(30, 200, 30, 160));
+    auto upper = squareAt(140, 60, 120);
+    upper->setFillColor(QColor(30, 30, 200, 160));
+    add(lower);
+    add(dragged);
+    add(upper);
+    preset->removeWatermark(dragged); // list order: lower, dragged, upper
+    preset->insertWatermark(dragged, 1);
+    view.repaint();
+
+    QTest::mousePress(&view, Qt::LeftButton, {}, at(110, 170)); // only the middle one is here
+    ASSERT_EQ(preset->selectedWatermark(), dragged);
+    QTest::mouseMove(&view, at(130, 160));
+    view.repaint();
+    const QImage during = view.grab().toImage();
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at(130, 160));
+    preset->enableEditingForWatermark(dragged); // the same selection frame as during the drag
+    view.repaint();
+    const QImage after = view.grab().toImage();
+    ASSERT_EQ(during.size(), after.size());
+    int worst = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb a = during.pixel(x, y), b = after.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
+}
