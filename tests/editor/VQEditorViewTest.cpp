@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 std::shared_ptr<VQImageSource> grayJPEG(int w, int h, unsigned orientation = 0)
@@ -376,4 +379,20 @@ TEST_F(Canvas, ADragDrawsWhatARestingCanvasDraws)
                               std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 2);
+}
+
+TEST(FileDrag, StartUpRemovesDragFoldersOlderThanADay)
+{
+    const QString root = VQFileDragMimeData::temporaryRoot();
+    VQFileDragMimeData::removeStaleTemporaryFolders(); // makes the private root
+    const QString old = root + "/drag-old-test", fresh = root + "/drag-fresh-test";
+    ASSERT_TRUE(QDir().mkpath(old + "/inner"));
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    const qint64 twoDaysAgo = QDateTime::currentSecsSinceEpoch() - 2 * 24 * 3600;
+    const timespec times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(old).constData(), times, 0), 0);
+    VQFileDragMimeData::removeStaleTemporaryFolders();
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    QDir(fresh).removeRecursively();
 }
