@@ -119,11 +119,18 @@ void VQSegmentedCell::paintEvent(QPaintEvent *)
             textColor = VQStyleKit::disabledControlTextColor();
 
         if (hasFocus() && s == m_focused) {
+            // The focus ring: in the highlight colour round a plain segment, in the
+            // selected text colour just inside a selected one.
             painter.save();
-            painter.setPen(QPen(VQStyleKit::highlightControlColor(), 1.0));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(selectionRectForSegment(s).adjusted(0.5, -1.5, -0.5, 1.5), kBezelRadius,
-                                    kBezelRadius);
+            const QRectF ring = selectionRectForSegment(s);
+            if (s == m_selected && enabled) {
+                painter.setPen(QPen(palette().color(QPalette::Active, QPalette::HighlightedText), 1.0));
+                painter.drawRoundedRect(ring.adjusted(1.5, 1.5, -1.5, -1.5), kBezelRadius - 1, kBezelRadius - 1);
+            } else {
+                painter.setPen(QPen(VQStyleKit::highlightControlColor(), 1.0));
+                painter.drawRoundedRect(ring.adjusted(0.5, 0.5, -0.5, -0.5), kBezelRadius, kBezelRadius);
+            }
             painter.restore();
         }
 

@@ -6,9 +6,14 @@
 #include "VQStyleKitIconEngine.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <cmath>
 
 QColor VQStyleKit::shadowWithLevel(const QColor &color, double level)
@@ -159,10 +164,13 @@ void drawAddStrikeGlyph(VQGraphicsContext &c, const QColor &color)
     // A capital S with a line struck through its middle.
     c.setLineWidth(1.7);
     c.setLineCap(Qt::RoundCap);
-    c.moveToPoint({15.0, 13.0});
-    c.addCurveToPoint({13.6, 15.0}, {6.0, 15.2}, {5.6, 11.6});
-    c.addCurveToPoint({5.3, 8.6}, {14.6, 9.4}, {14.6, 5.6});
-    c.addCurveToPoint({14.6, 2.0}, {6.4, 1.6}, {4.8, 4.2});
+    c.moveToPoint({14.4, 12.6});
+    c.addCurveToPoint({13.7, 14.3}, {12.0, 15.0}, {10.0, 15.0});
+    c.addCurveToPoint({7.3, 15.0}, {5.6, 13.7}, {5.6, 11.8});
+    c.addCurveToPoint({5.6, 9.9}, {7.4, 9.2}, {10.0, 8.5});
+    c.addCurveToPoint({12.6, 7.8}, {14.5, 7.0}, {14.5, 5.0});
+    c.addCurveToPoint({14.5, 3.1}, {12.7, 2.0}, {10.0, 2.0});
+    c.addCurveToPoint({7.6, 2.0}, {5.9, 2.9}, {5.3, 4.6});
     c.strokePath();
     c.addRect(QRectF(2, 7.6, 16, 1.6));
     c.fillPath();
@@ -477,15 +485,74 @@ VQ_KIT_ICON(InsertCopyrightSymbol, 32, 32)
 #undef VQ_KIT_ADD_ICON
 #undef VQ_KIT_ICON
 
+namespace {
+
+// The application icon: the hand-made bitmaps at their own sizes, the scalable drawing
+// at every other size and for the disabled look.
+class ApplicationIconEngine : public QIconEngine
+{
+public:
+    ApplicationIconEngine() : m_scalable(QStringLiteral(":/icons/quillon.svg"))
+    {
+        for (int side : kSides)
+            m_bitmaps.insert(side, QPixmap(QStringLiteral(":/icons/quillon-%1.png").arg(side)));
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const double dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const int side = std::min(rect.width(), rect.height());
+        const QPixmap pm = scaledPixmap(QSize(side, side) * dpr, mode, state, dpr);
+        const QRect target(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        painter->drawPixmap(target, pm);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return side > 0 ? QSize(side, side) : QSize();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // size is in device pixels.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return QPixmap();
+        QPixmap pm = m_bitmaps.value(side);
+        if (pm.isNull() || mode == QIcon::Disabled)
+            pm = m_scalable.pixmap(QSize(side, side), 1.0, mode, state);
+        pm.setDevicePixelRatio(scale > 0 ? scale : 1.0);
+        return pm;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int side : kSides)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine *clone() const override { return new ApplicationIconEngine(*this); }
+    QString key() const override { return QStringLiteral("VQApplicationIcon"); }
+
+private:
+    static constexpr int kSides[] = {16, 32, 48, 64, 128, 256, 512};
+    QIcon m_scalable;
+    QHash<int, QPixmap> m_bitmaps;
+};
+
+} // namespace
+
 const QIcon &VQStyleKit::applicationIcon()
 {
-    static const QIcon icon = [] {
-        QIcon made;
-        made.addFile(QStringLiteral(":/icons/quillon.svg"));
-        for (int size : {16, 32, 48, 64, 128, 256, 512})
-            made.addFile(QStringLiteral(":/icons/quillon-%1.png").arg(size), QSize(size, size));
-        return made;
-    }();
+    static const QIcon icon(new ApplicationIconEngine());
     return icon;
 }
 

@@ -78,6 +78,24 @@ TEST(VQStyleKitTest, EveryIconAccessorAnswersOneObject)
     }
 }
 
+TEST(VQStyleKitTest, ApplicationIconUsesItsBitmapsAndScales)
+{
+    const QIcon &icon = VQStyleKit::applicationIcon();
+    // The hand-made bitmaps at their own sizes ...
+    for (int size : {16, 32, 48, 64, 128, 256, 512}) {
+        // (through a pixmap, as the icon holds it, so both carry the same premultiplied pixels)
+        const QImage bitmap = QPixmap(QStringLiteral(":/icons/quillon-%1.png").arg(size)).toImage();
+        ASSERT_EQ(bitmap.size(), QSize(size, size)) << size;
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32),
+                  bitmap.convertToFormat(QImage::Format_ARGB32))
+            << size;
+    }
+    // ... and the scalable drawing at any other.
+    const QImage large = icon.pixmap(QSize(1024, 1024)).toImage();
+    EXPECT_EQ(large.size(), QSize(1024, 1024));
+    EXPECT_GT(QColor::fromRgba(large.pixel(512, 512)).alpha(), 0);
+}
+
 TEST(VQStyleKitTest, DerivedColoursFollowTheirLevels)
 {
     const QColor base = VQStyleKit::presetVCBackgroundColor();
