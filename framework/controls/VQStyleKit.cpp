@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QStyleFactory>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
