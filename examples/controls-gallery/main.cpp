@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     grid->addWidget(new QLabel(QStringLiteral("disabled")), controlRow, col + 1);
     grid->addWidget(new QLabel(QStringLiteral("focused")), controlRow, col + 2);
     ++controlRow;
-    QWidget *focusTargets[5] = {};
+    QWidget *focusTargets[4] = {};
     for (int variant = 0; variant < 3; ++variant) {
         int r = controlRow;
         auto *field = new QLineEdit(QStringLiteral("Copyright 2026"));

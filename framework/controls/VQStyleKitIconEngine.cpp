@@ -19,7 +19,7 @@ VQStyleKitIconEngine::VQStyleKitIconEngine(const QSizeF &canvasSize, Drawing off
 }
 
 void VQStyleKitIconEngine::draw(VQGraphicsContext &context, const QRectF &target, double surfaceHeight,
-                                QIcon::Mode mode, QIcon::State state) const
+                                QIcon::State state) const
 {
     const Drawing &drawing = (state == QIcon::On && m_on) ? m_on : m_off;
     if (!drawing || target.isEmpty() || m_canvasSize.isEmpty())
@@ -34,8 +34,6 @@ void VQStyleKitIconEngine::draw(VQGraphicsContext &context, const QRectF &target
     // target is in y-down surface coordinates; the context's user space is y up.
     context.translateCTM(x, surfaceHeight - (yTop + h));
     context.scaleCTM(scale, scale);
-    if (mode == QIcon::Disabled)
-        context.setAlpha(kDisabledAlpha);
     drawing(context);
     context.restoreGState();
 }
@@ -48,8 +46,18 @@ void VQStyleKitIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mo
     // coordinates, so whatever transform the painter carries still applies.
     const double bottom = rect.y() + rect.height();
     const double dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    if (mode == QIcon::Disabled) {
+        // Dimmed as a whole, so that overlapping parts of the glyph do not show through
+        // one another.
+        const QImage image = render((QSizeF(rect.size()) * dpr).toSize(), QIcon::Normal, state, dpr);
+        painter->save();
+        painter->setOpacity(painter->opacity() * kDisabledAlpha);
+        painter->drawImage(rect, image);
+        painter->restore();
+        return;
+    }
     VQGraphicsContext context(painter, bottom, dpr);
-    draw(context, QRectF(rect), bottom, mode, state);
+    draw(context, QRectF(rect), bottom, state);
 }
 
 QSize VQStyleKitIconEngine::actualSize(const QSize &size, QIcon::Mode, QIcon::State)
@@ -66,8 +74,19 @@ QImage VQStyleKitIconEngine::render(const QSize &pixelSize, QIcon::Mode mode, QI
     auto context = VQGraphicsContext::createBitmapContext(pixelSize.width(), pixelSize.height());
     if (!context)
         return QImage();
-    draw(*context, QRectF(QPointF(0, 0), QSizeF(pixelSize)), pixelSize.height(), mode, state);
+    draw(*context, QRectF(QPointF(0, 0), QSizeF(pixelSize)), pixelSize.height(), state);
     QImage image = context->takeImage();
+    if (mode == QIcon::Disabled && !image.isNull()) {
+        // Dimmed as a whole, so that overlapping parts of the glyph do not show through
+        // one another.
+        QImage dimmed(image.size(), QImage::Format_ARGB32_Premultiplied);
+        dimmed.fill(Qt::transparent);
+        QPainter painter(&dimmed);
+        painter.setOpacity(kDisabledAlpha);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = dimmed;
+    }
     image.setDevicePixelRatio(devicePixelRatio > 0 ? devicePixelRatio : 1.0);
     return image;
 }

@@ -6,8 +6,8 @@
 //
 // Coordinates: a drawing paints into its own canvas (canvasSize, origin at the lower
 // left, y up); the engine scales the canvas to fit the requested rectangle, keeping its
-// aspect ratio, and centres it there. The Disabled mode draws the same glyph at reduced
-// opacity.
+// aspect ratio, and centres it there. The Disabled mode shows the same glyph dimmed as a
+// whole (its overlapping parts do not show through one another).
 //
 // Threads: made and used on the main thread (as QIcon is); the drawings keep no state.
 
@@ -44,8 +44,7 @@ public:
     QSizeF canvasSize() const { return m_canvasSize; }
 
 private:
-    void draw(VQGraphicsContext &context, const QRectF &target, double surfaceHeight, QIcon::Mode mode,
-              QIcon::State state) const;
+    void draw(VQGraphicsContext &context, const QRectF &target, double surfaceHeight, QIcon::State state) const;
 
     QSizeF m_canvasSize;
     Drawing m_off;

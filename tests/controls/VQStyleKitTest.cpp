@@ -312,4 +312,22 @@ TEST(VQStyleKitTest, DisabledIconsAreDimmed)
         icon.pixmap(QSize(10, 10), 1.0, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(pixel(normal, 5, 5).alpha(), 255);
     EXPECT_LT(pixel(disabled, 5, 5).alpha(), 128);
+
+    // Dimmed as a whole: inside the ©, the background disc still hides the grey one under
+    // it, at 1 × and when painted onto a 2 × surface.
+    const QIcon &copyright = VQStyleKit::imageOfInsertCopyrightSymbol();
+    const QColor background = VQStyleKit::presetVCBackgroundColor();
+    const QImage dim = copyright.pixmap(QSize(32, 32), 1.0, QIcon::Disabled).toImage();
+    QImage surface(64, 64, QImage::Format_ARGB32_Premultiplied);
+    surface.setDevicePixelRatio(2.0);
+    surface.fill(Qt::transparent);
+    {
+        QPainter painter(&surface);
+        copyright.paint(&painter, QRect(0, 0, 32, 32), Qt::AlignCenter, QIcon::Disabled);
+    }
+    for (const QColor &centre : {pixel(dim, 16, 16), pixel(surface, 32, 32)}) {
+        EXPECT_LT(centre.alpha(), 128);
+        EXPECT_GT(centre.alpha(), 0);
+        EXPECT_NEAR(centre.red(), background.red(), 3);
+    }
 }
