@@ -1,5 +1,7 @@
 #include "VQCommandProgress.h"
 
+#include "VQBatchReport.h"
+
 #include <cstdio>
 
 namespace {
@@ -28,6 +30,12 @@ void VQCommandProgress::saveManagerDidUpdateProgress(qint64 completed, qint64 to
     m_completed = completed;
     m_total = total;
     draw();
+}
+
+void VQCommandProgress::saveManagerDidFinishImage(const VQSaveOutcome &outcome)
+{
+    if (m_report)
+        m_report->add(outcome);
 }
 
 void VQCommandProgress::draw()
