@@ -49,6 +49,10 @@ int main(int argc, char **argv)
                          || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (options.noWindow && !display)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!options.noWindow && !display) {
+        errors << "quillon-ext: no display to show the window on; use --no-window\n";
+        return VQExtensionSession::Failed;
+    }
     std::unique_ptr<QGuiApplication> app;
     if (options.noWindow)
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -56,7 +56,10 @@ void VQCommandProgress::draw()
 
 void VQCommandProgress::finish()
 {
-    if (!m_visible || m_lastWidth == 0)
+    // Updates still queued draw nothing after this.
+    const bool drawn = m_visible && m_lastWidth > 0;
+    m_visible = false;
+    if (!drawn)
         return;
     std::fprintf(stderr, "\r%*s\r", m_lastWidth, "");
     std::fflush(stderr);

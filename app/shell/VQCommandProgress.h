@@ -19,7 +19,7 @@ public:
     void saveManagerDidUpdateProgress(qint64 completed, qint64 total) override;
     void saveManagerDidFinishImage(const VQSaveOutcome &outcome) override;
     void setReport(VQBatchReport *report) { m_report = report; }
-    // Clears the line before the summary.
+    // Clears the line before the summary; nothing is drawn after it.
     void finish();
 
 private:

@@ -362,14 +362,16 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     });
     if (!ended)
         loop.exec();
-    // The last images' report lines were queued before the completion handler.
-    QCoreApplication::processEvents();
     progress->finish();
     // The batch lets go of its manager on a pool thread; let that finish before the
     // program winds down.
     saver->waitForDone();
     saver.reset();
     QThreadPool::globalInstance()->waitForDone();
+    // Every image has ended and queued its report line by now; some may not have been
+    // delivered before the completion handler.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     int written = 0, skipped = 0;
     QStringList problems;
