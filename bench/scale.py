@@ -8,7 +8,8 @@ time of the quillon process (steady on a busy machine, where wall time is not):
     shadowed text and a translucent logo) and the "Bench Full" preset (full size);
   - the same corpus in 4 shards run one after another, against one run;
   - the listing every shard makes of the whole input: a shard that takes no image, over
-    --files hard links to the corpus;
+    --files hard links to the corpus, in CPU time and in peak memory (against a listing of
+    one folder of 1,000 of them);
 
 and works out the wall time of 1,000,000 such photos on 100 cores. Standard library only.
 
@@ -57,7 +58,8 @@ def main():
     out = os.path.join(work, "out")
 
     def run(*arguments):
-        """CPU seconds of one quillon watermark run into an empty folder."""
+        """CPU seconds of one quillon watermark run into an empty folder (and its peak in KiB
+        in peak[0])."""
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
         process = subprocess.Popen([quillon, "watermark", *arguments, "--to", out, "--container", container, "--quiet"],
@@ -66,7 +68,10 @@ def main():
         _, status, usage = os.wait4(process.pid, 0)
         if os.waitstatus_to_exitcode(status) != 0:
             sys.exit(f"scale.py: quillon failed:\n{stderr.decode(errors='replace')}")
+        peak[0] = usage.ru_maxrss
         return usage.ru_utime + usage.ru_stime
+
+    peak = [0]
 
     def best(measure):
         return min(measure() for _ in range(args.repeat))
@@ -86,6 +91,9 @@ def main():
             os.makedirs(folder, exist_ok=True)
             os.link(os.path.join(corpus, photos[i % len(photos)]), os.path.join(folder, f"p{i:07d}.jpg"))
     listing = best(lambda: run(links, "--preset", "Bench Half", "--shard", "999999/1000000"))
+    listing_peak = peak[0]
+    run(os.path.join(links, "000"), "--preset", "Bench Half", "--shard", "999999/1000000")
+    per_file = (listing_peak - peak[0]) * 1024 / (args.files - 1000)
 
     in_mb = sum(os.path.getsize(os.path.join(corpus, f)) for f in os.listdir(corpus) if f.endswith(".jpg")) / 1e6 / args.count
     print(f"corpus: {args.count} JPEGs of 4000 x 3000, {in_mb:.1f} MB each; half-size outputs {half_mb:.2f} MB each")
@@ -96,7 +104,7 @@ def main():
               f"1,000,000 on 100 cores: {hours * 60:.0f} min")
     print(f"4 shards: {shards:.2f} s CPU against {half:.2f} s in one run ({(shards / half - 1) * 100:+.0f} %)")
     print(f"listing: {listing:.2f} s CPU for {args.files} files ({listing / args.files * 1e6:.0f} us per file, "
-          f"process start included)")
+          f"process start included); peak memory {per_file:.0f} bytes more per file")
 
 
 if __name__ == "__main__":

@@ -63,18 +63,19 @@ bool looksLikeImage(const QByteArray &head, const QString &fileName)
     return extensions.contains(QFileInfo(fileName).suffix().toLower());
 }
 
-// One file of the run's list, in its place.
+// One file of the run's list, in its place. A list may hold a million files, so each keeps
+// no more than its path's bytes (absolute and clean; the list is sorted by them).
 struct Candidate {
-    QString path;     // absolute, clean
-    QByteArray key;   // the path's bytes: the list is sorted by them
+    QByteArray key;
     bool readable = false;
+
+    QString path() const { return QFile::decodeName(key); }
 };
 
 Candidate candidateAt(const QString &path)
 {
     Candidate candidate;
-    candidate.path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    candidate.key = QFile::encodeName(candidate.path);
+    candidate.key = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     return candidate;
 }
 
@@ -298,23 +299,25 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         filenamePattern->setNumberOfDigits(unsigned(digitCount));
         filenamePattern->setDateStyle(unsigned(style));
     }
-    QStringList names;
-    QSet<QString> chosenNames;
+    QHash<qsizetype, QString> names; // this shard's, by position
+    QSet<QString> chosenNames;       // everyone's
     for (qsizetype position = 0; position < list.size(); ++position) {
-        const QString sourceName = QFileInfo(list.at(position).path).fileName();
+        const QString sourceName = QFileInfo(list.at(position).path()).fileName();
         const QString wanted =
             filenamePattern ? filenamePattern->renameWithCurrentPattern(sourceName, position + 1) : sourceName;
         const QString name = VQUniqueFilename::uniqueFilename(wanted, [&](const QString &n) { return chosenNames.contains(n); });
         chosenNames.insert(name);
-        names << name;
+        if (position % shardCount == shardIndex)
+            names.insert(position, name);
     }
+    chosenNames = {};
 
     auto model = std::make_shared<VQModel>();
     QHash<qsizetype, QString> destinationNames;
     for (qsizetype position = shardIndex; position < list.size(); position += shardCount) {
         const Candidate &candidate = list.at(position);
         VQSaveOutcome outcome;
-        outcome.source = candidate.path;
+        outcome.source = candidate.path();
         if (!candidate.readable) {
             outcome.status = VQSaveOutcome::Unreadable;
             outcome.reason = QStringLiteral("not an image Quillon can read");
@@ -322,14 +325,14 @@ int VQWatermarkCommand::run(const QStringList &arguments)
             continue;
         }
         const qsizetype index = model->count();
-        if (model->addURL(candidate.path, chosen->uuid()) == 0) {
+        if (model->addURL(outcome.source, chosen->uuid()) == 0) {
             // The same file under another path (a link) is written once.
             outcome.status = VQSaveOutcome::Skipped;
             outcome.reason = QStringLiteral("the same file as another in the list");
             early << outcome;
             continue;
         }
-        destinationNames.insert(index, names.at(position));
+        destinationNames.insert(index, names.value(position));
     }
     for (const VQSaveOutcome &outcome : early)
         batchReport.add(outcome);
