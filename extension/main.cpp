@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -42,6 +43,11 @@ int main(int argc, char **argv)
         if (!ok)
             errors << "quillon-ext: " << error << "\n";
         return ok ? VQExtensionSession::Success : VQExtensionSession::Failed;
+    }
+
+    if (options.readsStandardInput() && ::isatty(STDIN_FILENO)) {
+        errors << "quillon-ext: no image given (a file, or image data on standard input)\nTry 'quillon-ext --help'.\n";
+        return VQExtensionSession::Failed;
     }
 
     // Without a window (or without a display to show one on) nothing needs a screen.
