@@ -326,9 +326,12 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         }
         const qsizetype index = model->count();
         if (model->addURL(outcome.source, chosen->uuid()) == 0) {
-            // The same file under another path (a link) is written once.
-            outcome.status = VQSaveOutcome::Skipped;
-            outcome.reason = QStringLiteral("the same file as another in the list");
+            // Gone since it was listed, or the same file under another path (a link), which
+            // is written once.
+            const bool gone = VQModel::imageFilesAtPath(outcome.source).isEmpty();
+            outcome.status = gone ? VQSaveOutcome::Unreadable : VQSaveOutcome::Skipped;
+            outcome.reason = gone ? QStringLiteral("the file can no longer be read")
+                                  : QStringLiteral("the same file as another in the list");
             early << outcome;
             continue;
         }
