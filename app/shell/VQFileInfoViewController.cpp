@@ -81,6 +81,9 @@ void VQFileInfoViewController::showBelow(QWidget *anchor)
 {
     adjustSize();
     QPoint at = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height() + 4));
+    // Inside the window where it fits, and always on the screen.
+    const QRect window = anchor->window()->frameGeometry();
+    at.setX(qMin(at.x(), window.right() - 8 - width()));
     if (QScreen *screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();
         at.setX(qBound(area.left(), at.x(), area.right() - width()));

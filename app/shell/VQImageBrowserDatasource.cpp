@@ -59,7 +59,7 @@ QVariant VQImageBrowserDatasource::data(const QModelIndex &index, int role) cons
         // Every cell has the thumbnail's room, decoded yet or not.
         return QSize(kThumbnailSize + 16, kThumbnailSize + 24);
     case Qt::TextAlignmentRole:
-        return int(Qt::AlignHCenter | Qt::AlignBottom);
+        return int(Qt::AlignHCenter | Qt::AlignTop);
     case PathRole:
         return path;
     case Qt::DecorationRole: {

@@ -17,7 +17,7 @@
 
 namespace {
 constexpr int kCellWidth = VQImageBrowserDatasource::kThumbnailSize + 24;
-constexpr int kCellHeight = VQImageBrowserDatasource::kThumbnailSize + 30;
+constexpr int kCellHeight = VQImageBrowserDatasource::kThumbnailSize + 28;
 constexpr int kDragImageSize = 150;
 }
 
@@ -44,7 +44,7 @@ VQImageBrowserView::VQImageBrowserView(QWidget *parent) : QListView(parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
     setFrameShape(QFrame::NoFrame);
-    setFixedHeight(kCellHeight + 12);
+    setFixedHeight(kCellHeight + 8);
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, VQStyleKit::editorViewBackgroundColor());

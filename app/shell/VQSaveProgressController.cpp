@@ -71,6 +71,9 @@ VQSaveProgressController::VQSaveProgressController(QWidget *parent) : QWidget(pa
     m_bar->setObjectName(QStringLiteral("progressIndicator"));
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
+    QPalette barPalette = m_bar->palette();
+    barPalette.setColor(QPalette::Highlight, VQStyleKit::highlightControlColor());
+    m_bar->setPalette(barPalette);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_failures = new QPlainTextEdit(this);
