@@ -53,7 +53,11 @@ void VQDesktop::copyImage(const QImage &image, const QString &filePath)
 {
     auto *data = new QMimeData;
     data->setImageData(image);
-    if (!filePath.isEmpty())
-        data->setUrls({QUrl::fromLocalFile(filePath)});
+    if (!filePath.isEmpty()) {
+        const QUrl file = QUrl::fromLocalFile(filePath);
+        data->setUrls({file});
+        // What file managers paste as a copied file.
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + file.toEncoded());
+    }
     QApplication::clipboard()->setMimeData(data);
 }

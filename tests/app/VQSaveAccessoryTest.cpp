@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,44 @@ TEST_F(SaveAccessoryTest, OnlyIncrementAndDateOfTheOptionsRowHaveAMenu)
     menu->actions().first()->trigger();
     EXPECT_TRUE(accessory.incrementPopover()->isVisible());
     accessory.incrementPopover()->hide();
+}
+
+} // namespace
+
+#include "VQSavePanel.h"
+#include "VQShellTestSupport.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(SavePanelTest, SaveIsOfferedOnlyWithAFolderAndANameAndTheFolderIsRemembered)
+{
+    VQTestClearSettings();
+    VQRecordingDesktop desktop;
+    QTemporaryDir folder;
+    auto *accessory = new VQSaveAccessory;
+    VQSavePanel panel(accessory);
+    QSignalSpy accepted(&panel, &VQSavePanel::accepted);
+
+    panel.setFolder(folder.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(panel.saveButton()->isEnabled());
+    desktop.folderToChoose = folder.path();
+    QTest::mouseClick(panel.chooseButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel.saveButton()->isEnabled());
+
+    // An empty pattern would name every file ".jpg": no saving with it.
+    accessory->filenameTokenField()->setTokens({});
+    EXPECT_FALSE(panel.saveButton()->isEnabled());
+    accessory->filenameTokenField()->setTokens({QStringLiteral("filename")});
+    QTest::mouseClick(panel.saveButton(), Qt::LeftButton);
+    ASSERT_EQ(accepted.size(), 1);
+    EXPECT_EQ(accepted.first().first().toString(), folder.path());
+
+    // The next panel starts in the same folder.
+    VQSavePanel next(new VQSaveAccessory);
+    EXPECT_EQ(next.folder(), folder.path());
 }
 
 } // namespace
