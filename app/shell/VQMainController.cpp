@@ -27,6 +27,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -164,6 +166,9 @@ void VQMainController::buildWindow()
     splitter->setSizes({100000, m_sidebarContainer->minimumWidth()});
     contentLayout->addWidget(splitter, 1);
     m_window->setContentView(content);
+    // Files dropped anywhere else on the window are taken too.
+    content->setAcceptDrops(true);
+    content->installEventFilter(this);
 
     // The window's menu: no menu bar, so it hangs off the title bar's button, and every
     // command has its shortcut on the window.
@@ -272,6 +277,29 @@ void VQMainController::wire()
     });
 
     setFileInfoEnabled(false);
+}
+
+bool VQMainController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_window && watched == m_window->contentView()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasUrls() && !VQSheet::sheetOver(m_window->contentView())) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (drop->mimeData()->hasUrls() && !VQSheet::sheetOver(m_window->contentView())) {
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+                addImageURLs(drop->mimeData()->urls());
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void VQMainController::setSidebar(VQPresetSidebar *sidebar)

@@ -119,6 +119,9 @@ public:
     // The name filters the open dialog offers.
     static QStringList openNameFilters();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The image list changed and the strip shows it (tests and the scripting interface).
     void imagesChanged();

@@ -14,6 +14,7 @@
 #include "VQSavePanel.h"
 #include "VQSaveProgressController.h"
 #include "VQSheet.h"
+#include "VQTitlebarView.h"
 #include "VQUserDefaults.h"
 #include "VQWindow.h"
 
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -95,11 +97,24 @@ TEST_F(MainControllerTest, FirstBatchOpensOnItsFirstImageLaterBatchesOnTheirLast
     EXPECT_EQ(controller->currentImageIndex(), 4);
     EXPECT_EQ(shownPath(), second[1]);
 
+    // Files dropped on the window (here its title bar) are added the same way.
+    const QStringList dropped = makeImages({"f.jpg"});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped[0])});
+    QWidget *titlebar = controller->titlebarView();
+    QDragEnterEvent enter(QPoint(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(titlebar, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(titlebar, &drop);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return controller->model()->count() == 6; }));
+    ASSERT_TRUE(VQTestSpinUntil([&] { return shownPath() == dropped[0]; }));
+
     // A cancelled dialog changes nothing.
     desktop.filesToChoose.clear();
     controller->openButtonPressed();
     VQTestSpin(50);
-    EXPECT_EQ(controller->model()->count(), 5);
+    EXPECT_EQ(controller->model()->count(), 6);
 }
 
 TEST_F(MainControllerTest, RemovingTheShownImageShowsTheFirstRemovingAllClearsTheCanvas)
