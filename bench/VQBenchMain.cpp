@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     const char *probe = argc == 2 && std::strncmp(argv[1], "--peak-probe=", 13) == 0 ? argv[1] + 13 : nullptr;
     if (probe)
         VQRenderBenchPreparePeakProbe();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the canvas kernels draw a widget
     QTemporaryDir container; // the image watermark's picture file lives here
     VQContainer::setContainerPathOverride(container.path());
     if (probe)

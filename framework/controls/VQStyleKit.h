@@ -41,6 +41,8 @@ public:
     static QColor titlebarGradientColor();
     static QColor titlebarGradientColor2();
     static QColor highlightControlColor();
+    // The text colour of a disabled control (labels, titles, segment captions).
+    static QColor disabledControlTextColor();
     static const VQGradient &titlebarGradient();
 
     // Drawings, each at its own canvas size (canvasSizeOf… below).

@@ -33,6 +33,7 @@
 
 #include <memory>
 
+class VQGraphicsContext;
 class VQImageSource;
 
 class QUILLCORE_EXPORT VQEditorView : public QWidget
@@ -78,6 +79,10 @@ public:
     // drag image).
     QImage createDragThumbnail() const;
 
+public slots:
+    // What the context menu's "Remove" does: removes the selected watermark.
+    void removeSelectedWatermark();
+
 signals:
     // A hit on a watermark (which the preset has selected); index counts from the top.
     void watermarkClicked(const VQWatermarkPtr &watermark, int index);
@@ -106,6 +111,11 @@ protected:
     virtual bool handlesMouse() const { return true; }
 
 private:
+    enum class WatermarkLayer { All, Below, Dragged, Above };
+    void drawWatermarks(VQGraphicsContext &context, const QImage &picture, WatermarkLayer layer);
+    void buildDragLayers();
+    void startDragOut();
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

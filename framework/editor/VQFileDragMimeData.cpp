@@ -1,20 +1,157 @@
 #include "VQFileDragMimeData.h"
 
+#include "VQImageSource.h"
+#include "VQModel.h"
+#include "VQSaveManager.h"
+
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kURIList = QStringLiteral("text/uri-list");
+const QString kPNG = QStringLiteral("image/png");
+const QString kFolderPrefix = QStringLiteral("drag-");
+
+// A folder of our own, private to this user: made 0700, refused when it is a link or
+// belongs to someone else.
+bool ensurePrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & 077) == 0;
+}
+
+} // namespace
 
 struct VQFileDragMimeData::Impl {
     QList<Item> items;
+    bool rendered = false;
+    QList<QUrl> urls;
+    QStringList failures;
+    QByteArray png; // the first file's picture, made when first asked for
+    bool pngMade = false;
+
+    void render();
 };
 
-VQFileDragMimeData::VQFileDragMimeData(const QList<Item> &items) : d(std::make_unique<Impl>()) { d->items = items; }
+void VQFileDragMimeData::Impl::render()
+{
+    if (rendered)
+        return;
+    rendered = true;
+    const QString root = temporaryRoot();
+    if (!ensurePrivateFolder(root)) {
+        failures << QStringLiteral("the temporary folder %1 cannot be used").arg(root);
+        return;
+    }
+    QTemporaryDir folder(root + QLatin1Char('/') + kFolderPrefix + QStringLiteral("XXXXXX"));
+    if (!folder.isValid()) {
+        failures << QStringLiteral("no temporary folder could be made: %1").arg(folder.errorString());
+        return;
+    }
+    // The files outlive the drag: a file manager copies them after the drop has ended.
+    folder.setAutoRemove(false);
+    for (const Item &item : items) {
+        auto model = std::make_shared<VQModel>();
+        if (model->addURL(item.path, item.preset ? item.preset->uuid() : QUuid()) != 1) {
+            failures << QStringLiteral("%1: not an image Quillon can read").arg(item.path);
+            continue;
+        }
+        auto manager = VQSaveManager::saveManagerWithURL(folder.path());
+        manager->setModel(model);
+        manager->setPreset(item.preset);
+        manager->saveImageAtIndexes({0});
+        manager->waitForDone();
+        for (const VQSaveOutcome &outcome : manager->outcomes()) {
+            if (outcome.written())
+                urls << QUrl::fromLocalFile(outcome.destination);
+            else
+                failures << QStringLiteral("%1: %2").arg(item.path, outcome.reason);
+        }
+    }
+}
+
+VQFileDragMimeData::VQFileDragMimeData(const QList<Item> &items) : d(std::make_unique<Impl>())
+{
+    d->items = items;
+}
+
 VQFileDragMimeData::~VQFileDragMimeData() = default;
-QStringList VQFileDragMimeData::formats() const { return {QStringLiteral("text/uri-list")}; }
+
+QStringList VQFileDragMimeData::formats() const { return {kURIList, kPNG}; }
+
 bool VQFileDragMimeData::hasFormat(const QString &mimeType) const { return formats().contains(mimeType); }
-QList<QUrl> VQFileDragMimeData::renderedFileURLs() const { return {}; }
-QStringList VQFileDragMimeData::failures() const { return {}; }
-QString VQFileDragMimeData::temporaryRoot() { return QDir::tempPath(); }
-void VQFileDragMimeData::removeStaleTemporaryFolders() {}
+
+QList<QUrl> VQFileDragMimeData::renderedFileURLs() const
+{
+    d->render();
+    return d->urls;
+}
+
+QStringList VQFileDragMimeData::failures() const { return d->failures; }
+
+QString VQFileDragMimeData::temporaryRoot()
+{
+    return QDir::tempPath() + QStringLiteral("/quillon-drags-") + QString::number(::getuid());
+}
+
+void VQFileDragMimeData::removeStaleTemporaryFolders()
+{
+    const QString root = temporaryRoot();
+    if (!ensurePrivateFolder(root))
+        return;
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QFileInfoList folders = QDir(root).entryInfoList({kFolderPrefix + QLatin1Char('*')},
+                                                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &info : folders)
+        if (info.lastModified().toUTC() < dayAgo)
+            QDir(info.absoluteFilePath()).removeRecursively();
+}
+
 QVariant VQFileDragMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 {
+    if (mimeType == kURIList) {
+        const QList<QUrl> urls = renderedFileURLs();
+        if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString) {
+            QByteArray list;
+            for (const QUrl &url : urls)
+                list += url.toEncoded() + "\r\n";
+            return type.id() == QMetaType::QString ? QVariant(QString::fromUtf8(list)) : QVariant(list);
+        }
+        QVariantList values;
+        for (const QUrl &url : urls)
+            values << url;
+        return values;
+    }
+    if (mimeType == kPNG) {
+        if (!d->pngMade) {
+            d->pngMade = true;
+            const QList<QUrl> urls = renderedFileURLs();
+            const auto written = urls.isEmpty() ? nullptr : VQImageSource::createWithURL(urls.first().toLocalFile());
+            const QImage picture = written ? written->createImage() : QImage();
+            QBuffer buffer(&d->png);
+            if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+                d->png.clear();
+        }
+        if (type.id() == QMetaType::QImage) {
+            QImage picture;
+            picture.loadFromData(d->png, "PNG");
+            return picture;
+        }
+        return d->png;
+    }
     return QMimeData::retrieveData(mimeType, type);
 }

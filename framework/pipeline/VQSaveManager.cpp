@@ -39,6 +39,7 @@ struct VQSaveManager::Impl {
     QString folder;
     std::weak_ptr<VQModel> model;
     std::weak_ptr<VQPresetManager> presetManager;
+    std::shared_ptr<VQPreset> preset; // set before the batch starts, then only read
     std::shared_ptr<VQFilenamePattern> pattern;
     std::weak_ptr<VQSaveProgressDelegate> delegate;
     QThreadPool pool; // the save queue: at most maxConcurrentImages images at once
@@ -73,6 +74,7 @@ VQSaveManager::~VQSaveManager()
 QString VQSaveManager::url() const { return d->folder; }
 void VQSaveManager::setModel(const std::shared_ptr<VQModel> &model) { d->model = model; }
 void VQSaveManager::setPresetManager(const std::shared_ptr<VQPresetManager> &m) { d->presetManager = m; }
+void VQSaveManager::setPreset(const std::shared_ptr<VQPreset> &preset) { d->preset = preset; }
 void VQSaveManager::setFilenamePattern(const std::shared_ptr<VQFilenamePattern> &pattern) { d->pattern = pattern; }
 void VQSaveManager::setDelegate(const std::weak_ptr<VQSaveProgressDelegate> &delegate) { d->delegate = delegate; }
 void VQSaveManager::setMaxConcurrentImages(int count) { d->pool.setMaxThreadCount(std::max(1, count)); }
@@ -228,7 +230,8 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
                                                          VQImageDestination::preferredExtension(type).toUpper()));
 
     auto presetManager = d->presetManager.lock();
-    const VQPresetPtr stored = presetManager ? presetManager->presetWithID(entry->presetID()) : nullptr;
+    const VQPresetPtr stored = d->preset ? d->preset
+                               : presetManager ? presetManager->presetWithID(entry->presetID()) : nullptr;
     const VQPresetPtr preset = stored ? stored->renderingCopy() : nullptr;
     const QImage image = CGImageCreateWatermarkedImageWithPreset(source.get(), preset.get());
     if (image.isNull()) {

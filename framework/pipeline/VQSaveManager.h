@@ -67,6 +67,9 @@ public:
     QString url() const;
     void setModel(const std::shared_ptr<VQModel> &model);
     void setPresetManager(const std::shared_ptr<VQPresetManager> &presetManager);
+    // Every image is saved with this preset instead of the one its entry names (a drag
+    // of the canvas's current picture); null goes back to the entries' presets.
+    void setPreset(const std::shared_ptr<VQPreset> &preset);
     // No pattern keeps the source names.
     void setFilenamePattern(const std::shared_ptr<VQFilenamePattern> &pattern);
     void setDelegate(const std::weak_ptr<VQSaveProgressDelegate> &delegate);

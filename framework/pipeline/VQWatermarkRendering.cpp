@@ -68,13 +68,19 @@ std::unique_ptr<VQGraphicsContext> CGContextCreateWithCGImage(const QImage &imag
     return CGContextCreateWithCGImageForSize(image, image.width(), image.height());
 }
 
-QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset)
+QSizeF VQWatermarkedImageSize(const VQImageSource *source, const VQPreset *preset)
 {
     QSizeF size = vq_CGImageSourceGetSize(source);
     if (preset && preset->shouldResize())
         size = preset->scaleSizeWithPresetResizeSettings(size);
     if (VQOrientationSwapsDimensions(vq_CGImageSourceGetOrientation(source)))
         size.transpose();
+    return size;
+}
+
+QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset)
+{
+    const QSizeF size = VQWatermarkedImageSize(source, preset);
     const QRectF rect = CGRectFromCGSize(size);
 
     QImage photo = createCGImageThumbnailForRect(source, rect);

@@ -26,6 +26,11 @@ class VQPreset;
 // preset gives the photo upright at its own size.
 QUILLCORE_EXPORT QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset);
 
+// The size of the watermarked image: the preset's resize rule applied to the stored size,
+// then turned upright. The editor's canvas uses the same size, so that one canvas unit is
+// one saved pixel. (0, 0) for a null source or an unreadable size.
+QUILLCORE_EXPORT QSizeF VQWatermarkedImageSize(const VQImageSource *source, const VQPreset *preset);
+
 // The source decoded upright with its longer side at most the rectangle's longer side
 // (rounded up to whole pixels); never enlarged.
 QUILLCORE_EXPORT QImage createCGImageThumbnailForRect(const VQImageSource *source, const QRectF &rect);

@@ -152,10 +152,49 @@ struct VQGraphicsContext::Impl
             first = false;
         }
         painter->setWorldTransform(base);
+        // Rectangles on whole device pixels clip the same as paths, and far faster.
+        QRectF pixelRect;
+        if (!hasOuterClip && wholePixelRect(&pixelRect)) {
+            painter->setWorldTransform(QTransform());
+            painter->setClipRect(pixelRect, Qt::ReplaceClip);
+            return;
+        }
         for (const QPainterPath &clip : state.clips) {
             painter->setClipPath(clip, first ? Qt::ReplaceClip : Qt::IntersectClip);
             first = false;
         }
+    }
+
+    // Whether every clip is an axis-aligned rectangle whose edges lie on whole device
+    // pixels; if so, their intersection in device pixels.
+    bool wholePixelRect(QRectF *result) const
+    {
+        if (!outer.isIdentity())
+            return false;
+        QRectF r;
+        bool first = true;
+        for (const QPainterPath &clip : state.clips) {
+            const int n = clip.elementCount();
+            if (n < 4 || n > 5)
+                return false;
+            for (int i = 0; i < n; ++i) {
+                const QPainterPath::Element e = clip.elementAt(i);
+                const QPainterPath::Element next = clip.elementAt((i + 1) % n);
+                if (!(e.isMoveTo() || e.isLineTo()) || (e.x != next.x && e.y != next.y))
+                    return false;
+            }
+            // Clips are kept in base space; the painter draws base space at dpr pixels a unit.
+            const QRectF logical = base.mapRect(clip.boundingRect());
+            const auto whole = [this](double v) { return std::abs(v * dpr - std::round(v * dpr)) < 1e-6; };
+            if (!whole(logical.left()) || !whole(logical.top()) || !whole(logical.right()) || !whole(logical.bottom()))
+                return false;
+            r = first ? logical : r.intersected(logical);
+            first = false;
+        }
+        if (first)
+            return false;
+        *result = r;
+        return true;
     }
 
     // Puts the painter into the current state, drawing in the given space.
