@@ -19,6 +19,7 @@
 #include "VQSheet.h"
 #include "VQStyleKit.h"
 #include "VQTitlebarView.h"
+#include "VQToolbarButton.h"
 #include "VQUserDefaults.h"
 #include "VQWindow.h"
 
@@ -56,16 +57,8 @@ void onMainThread(QObject *receiver, F f)
 
 QToolButton *toolbarButton(QWidget *parent, const QIcon &icon, const QString &text, const QString &name)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new VQToolbarButton(icon, text, parent);
     button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(icon);
-    button->setText(text);
-    button->setToolTip(text);
-    button->setIconSize(QSize(22, 22));
-    // Until the kit's glyphs are drawn, the caption stands in for the picture.
-    button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -116,16 +109,28 @@ void VQMainController::buildWindow()
     auto *bar = new QHBoxLayout(m_titlebar);
     bar->setContentsMargins(80, 4, 10, 4);
     bar->setSpacing(6);
-    m_menuButton = toolbarButton(m_titlebar, QIcon(), tr("Menu"), QStringLiteral("menuButton"));
+    m_menuButton = new QToolButton(m_titlebar);
+    m_menuButton->setObjectName(QStringLiteral("menuButton"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setFocusPolicy(Qt::NoFocus);
+    m_menuButton->setToolTip(tr("Menu"));
     m_menuButton->setText(QStringLiteral("\u2630"));
     m_menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_openButton = toolbarButton(m_titlebar, VQStyleKit::imageOfOpenButton(), tr("Open"), QStringLiteral("openToolbarButton"));
     m_saveButton = toolbarButton(m_titlebar, VQStyleKit::imageOfSaveButton(), tr("Save"), QStringLiteral("saveToolbarButton"));
     m_shareButton = toolbarButton(m_titlebar, VQStyleKit::imageOfShareButton(), tr("Share"), QStringLiteral("shareToolbarButton"));
-    m_fileInfoButton = toolbarButton(m_titlebar, VQStyleKit::imageOfFileinfoTemplateButton(), tr("Info"),
-                                     QStringLiteral("fileInfoButton"));
+    // The file-information glyph is a light template of its own: no plate under it.
+    m_fileInfoButton = new QToolButton(m_titlebar);
+    m_fileInfoButton->setObjectName(QStringLiteral("fileInfoButton"));
+    m_fileInfoButton->setAutoRaise(true);
+    m_fileInfoButton->setFocusPolicy(Qt::NoFocus);
+    m_fileInfoButton->setIcon(VQStyleKit::imageOfFileinfoTemplateButton());
+    m_fileInfoButton->setIconSize(QSize(22, 22));
+    m_fileInfoButton->setText(tr("Info"));
     m_fileInfoButton->setToolTip(tr("File Information"));
+    m_fileInfoButton->setToolButtonStyle(m_fileInfoButton->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                                           : Qt::ToolButtonIconOnly);
     bar->addWidget(m_menuButton);
     bar->addStretch(1);
     bar->addWidget(m_openButton);
