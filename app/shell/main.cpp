@@ -1,9 +1,9 @@
 // quillon: the desktop application, or with a command word a headless command line.
+#include "VQAppDelegate.h"
 #include "VQCommandLine.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,11 +45,12 @@ int main(int argc, char **argv)
         return VQCommandLine::run(arguments);
     }
 
+    // Without a command word: the window, with the photos named (or handed to the window
+    // that is already open).
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillon"));
-    QLabel label(QStringLiteral("Quillon is coming soon."));
-    label.setMinimumSize(320, 120);
-    label.setAlignment(Qt::AlignCenter);
-    label.show();
+    QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    VQAppDelegate delegate;
+    if (!delegate.start(arguments))
+        return 0;
     return app.exec();
 }

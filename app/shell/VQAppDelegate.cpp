@@ -1,0 +1,151 @@
+#include "VQAppDelegate.h"
+
+#include "VQApplicationService.h"
+#include "VQFileDragMimeData.h"
+#include "VQMainController.h"
+#include "VQStyleKit.h"
+#include "VQUserDefaults.h"
+#include "VQWindow.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+VQAppDelegate::VQAppDelegate(QObject *parent) : QObject(parent)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Talvenor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kVQBusService));
+    VQUserDefaults::registerDefaultsFromResource();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { VQUserDefaults::synchronize(); });
+}
+
+VQAppDelegate::~VQAppDelegate()
+{
+    if (m_ownsService) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(QString::fromLatin1(kVQBusPath));
+        bus.unregisterService(QString::fromLatin1(kVQBusService));
+    }
+}
+
+QStringList VQAppDelegate::pathsFromArguments(const QStringList &arguments)
+{
+    QStringList paths;
+    for (const QString &argument : arguments) {
+        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QUrl url(argument);
+        if (url.isLocalFile())
+            paths << QDir::cleanPath(url.toLocalFile());
+        else
+            paths << QFileInfo(argument).absoluteFilePath();
+    }
+    return paths;
+}
+
+bool VQAppDelegate::sendOpenToRunningInstance(const QStringList &paths)
+{
+    QStringList uris;
+    for (const QString &path : paths)
+        uris << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    QDBusInterface application(QString::fromLatin1(kVQBusService), QString::fromLatin1(kVQBusPath),
+                               QStringLiteral("org.freedesktop.Application"), QDBusConnection::sessionBus());
+    if (!application.isValid())
+        return false;
+    const QDBusMessage reply = uris.isEmpty() ? application.call(QStringLiteral("Activate"), QVariantMap())
+                                              : application.call(QStringLiteral("Open"), uris, QVariantMap());
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+VQAppDelegate::Instance VQAppDelegate::claimInstance(const QStringList &paths)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Instance::NoBus;
+
+    m_busObject = new QObject(this);
+    auto *service = new VQApplicationService(m_busObject);
+    connect(service, &VQApplicationService::openRequested, this, [this](const QStringList &files) {
+        if (m_controller)
+            m_controller->openFiles(files);
+    });
+    connect(service, &VQApplicationService::activateRequested, this, [this] {
+        if (!m_controller)
+            return;
+        VQWindow *window = m_controller->window();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    connect(service, &VQApplicationService::actionRequested, this, [this](const QString &name, const QVariantList &) {
+        if (!m_controller)
+            return;
+        if (name == QLatin1String("open"))
+            m_controller->openButtonPressed();
+        else if (name == QLatin1String("open-folder"))
+            m_controller->openFolderPressed();
+        else if (name == QLatin1String("save"))
+            m_controller->saveButtonPressed();
+        else if (name == QLatin1String("quit"))
+            m_controller->window()->close();
+    });
+    registerScriptingInterface(m_busObject);
+
+    if (!bus.registerObject(QString::fromLatin1(kVQBusPath), m_busObject, QDBusConnection::ExportAdaptors)) {
+        delete m_busObject;
+        m_busObject = nullptr;
+        return sendOpenToRunningInstance(paths) ? Instance::HandedOver : Instance::NoBus;
+    }
+    // Whoever holds the name first is the window; the others hand their files over.
+    const auto reply = bus.interface()->registerService(QString::fromLatin1(kVQBusService),
+                                                        QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        m_ownsService = true;
+        return Instance::Primary;
+    }
+    bus.unregisterObject(QString::fromLatin1(kVQBusPath));
+    delete m_busObject;
+    m_busObject = nullptr;
+    if (sendOpenToRunningInstance(paths))
+        return Instance::HandedOver;
+    qWarning() << "Quillon: another instance holds" << kVQBusService << "but did not answer; opening a window here.";
+    return Instance::NoBus;
+}
+
+void VQAppDelegate::registerScriptingInterface(QObject *busObject)
+{
+    // The scripting interface (com.talvenor.Quillon.Scripting) is an adaptor on this same
+    // object, so that it is exported with org.freedesktop.Application at kVQBusPath.
+    Q_UNUSED(busObject);
+}
+
+void VQAppDelegate::launch(const QStringList &paths, bool scheduleSweep)
+{
+    VQStyleKit::applyToApplication();
+    QApplication::setWindowIcon(VQStyleKit::applicationIcon());
+    VQFileDragMimeData::removeStaleTemporaryFolders();
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    m_controller = std::make_unique<VQMainController>(scheduleSweep);
+    VQWindow *window = m_controller->window();
+    window->setAttribute(Qt::WA_QuitOnClose);
+    window->show();
+    m_controller->openFiles(paths);
+}
+
+bool VQAppDelegate::start(const QStringList &arguments)
+{
+    const QStringList paths = pathsFromArguments(arguments);
+    if (claimInstance(paths) == Instance::HandedOver)
+        return false;
+    launch(paths);
+    return true;
+}

@@ -1,0 +1,93 @@
+#include "VQFileInfoViewController.h"
+
+#include "VQImageSource.h"
+#include "VQStyleKit.h"
+
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+
+#include <utility>
+
+VQFileInfoViewController::VQFileInfoViewController(QWidget *parent) : QWidget(parent, Qt::Popup)
+{
+    setObjectName(QStringLiteral("VQFileInfoViewController"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQStyleKit::editorViewBackgroundColor());
+    palette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColor());
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto caption = [this](const QString &text) {
+        auto *label = new QLabel(text, this);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColorDark());
+        label->setPalette(p);
+        return label;
+    };
+    auto value = [this] {
+        auto *label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return label;
+    };
+    m_filename = value();
+    m_filesize = value();
+    m_dimensions = value();
+    auto *layout = new QFormLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setLabelAlignment(Qt::AlignRight);
+    layout->addRow(caption(tr("Name:")), m_filename);
+    layout->addRow(caption(tr("Size:")), m_filesize);
+    layout->addRow(caption(tr("Dimensions:")), m_dimensions);
+}
+
+void VQFileInfoViewController::setFilePath(const QString &path)
+{
+    if (path.isNull())
+        return;
+    m_filePath = path;
+    m_filename->setText(QFileInfo(path).fileName());
+    m_filesize->setText(fileSizeForPath(path));
+}
+
+QString VQFileInfoViewController::fileSizeForPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const qint64 bytes = info.exists() ? info.size() : 0;
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+QString VQFileInfoViewController::dimensionsText(double width, double height, unsigned orientation)
+{
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(width, height);
+    return tr("%1 x %2 pixels").arg(QString::number(width, 'f', 0), QString::number(height, 'f', 0));
+}
+
+void VQFileInfoViewController::setFileInfoForSource(const VQImageSource *source)
+{
+    if (!source) {
+        m_dimensions->clear();
+        return;
+    }
+    const QSizeF size = source->pixelSize();
+    m_dimensions->setText(dimensionsText(size.width(), size.height(), source->orientation()));
+}
+
+void VQFileInfoViewController::showBelow(QWidget *anchor)
+{
+    adjustSize();
+    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height() + 4));
+    // Inside the window where it fits, and always on the screen.
+    const QRect window = anchor->window()->frameGeometry();
+    at.setX(qMin(at.x(), window.right() - 8 - width()));
+    if (QScreen *screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), area.right() - width()));
+    }
+    move(at);
+    show();
+}

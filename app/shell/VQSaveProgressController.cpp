@@ -1,0 +1,201 @@
+#include "VQSaveProgressController.h"
+
+#include "VQSheet.h"
+#include "VQStyleKit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The save manager's delegate, handed out as a shared pointer while the sheet is a widget.
+class ProgressRelay : public VQSaveProgressDelegate
+{
+public:
+    explicit ProgressRelay(VQSaveProgressController *sheet) : m_sheet(sheet) {}
+    void saveManagerDidStartFile(const QString &displayName) override
+    {
+        if (m_sheet)
+            m_sheet->setFileName(displayName);
+    }
+    void saveManagerDidUpdateProgress(qint64 completed, qint64 total) override
+    {
+        if (m_sheet)
+            m_sheet->setProgress(completed, total);
+    }
+
+private:
+    QPointer<VQSaveProgressController> m_sheet;
+};
+
+// The batch makes its progress object on a worker; a cancel that comes before it exists
+// waits for it rather than being lost.
+void cancelWhenReady(const std::weak_ptr<VQSaveManager> &weak)
+{
+    const auto manager = weak.lock();
+    if (!manager)
+        return;
+    if (manager->progress())
+        manager->cancelProgress();
+    else
+        QTimer::singleShot(5, qApp, [weak] { cancelWhenReady(weak); });
+}
+
+} // namespace
+
+VQSaveProgressController::VQSaveProgressController(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("VQSaveProgressController"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQStyleKit::presetVCBackgroundColor());
+    palette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColor());
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    m_fileLabel = new QLabel(this);
+    m_fileLabel->setObjectName(QStringLiteral("progressFileLabel"));
+    m_fileLabel->setTextFormat(Qt::PlainText);
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName(QStringLiteral("progressCountLabel"));
+    m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("progressIndicator"));
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    QPalette barPalette = m_bar->palette();
+    barPalette.setColor(QPalette::Highlight, VQStyleKit::highlightControlColor());
+    m_bar->setPalette(barPalette);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_failures = new QPlainTextEdit(this);
+    m_failures->setReadOnly(true);
+    m_failures->setObjectName(QStringLiteral("failureList"));
+    m_failures->hide();
+
+    auto *labels = new QHBoxLayout;
+    labels->addWidget(m_fileLabel, 1);
+    labels->addWidget(m_countLabel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->addLayout(labels);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_failures);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+
+    m_delegate = std::make_shared<ProgressRelay>(this);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_finished) {
+            closeSheet();
+            return;
+        }
+        emit cancelRequested();
+        closeSheet();
+    });
+    setProgress(0, 0);
+}
+
+VQSaveProgressController::~VQSaveProgressController() = default;
+
+void VQSaveProgressController::setFileName(const QString &displayName)
+{
+    m_fileLabel->setText(tr("Saving %1").arg(displayName));
+}
+
+void VQSaveProgressController::setProgress(qint64 completed, qint64 total)
+{
+    const double fraction = total > 0 ? double(completed) / double(total) : 0.0;
+    m_countLabel->setText(tr("%1 of %2").arg(QString::number(double(total) * fraction, 'f', 0)).arg(total));
+    m_bar->setValue(int(fraction * 1000 + 0.5));
+}
+
+void VQSaveProgressController::showOutcomes(const QList<VQSaveOutcome> &outcomes)
+{
+    m_finished = true;
+    QStringList lines;
+    for (const VQSaveOutcome &outcome : outcomes) {
+        if (outcome.written() || outcome.status == VQSaveOutcome::Cancelled)
+            continue;
+        const QString name = !outcome.source.isEmpty()
+            ? outcome.source
+            : m_sourcePaths.value(outcome.index, tr("Image %1").arg(outcome.index + 1));
+        lines << tr("%1: %2").arg(QDir::toNativeSeparators(name),
+                                  outcome.reason.isEmpty() ? tr("not written") : outcome.reason);
+    }
+    if (lines.isEmpty() || !m_sheet || m_sheet->isEnding()) {
+        closeSheet();
+        return;
+    }
+    const qsizetype written = std::count_if(outcomes.begin(), outcomes.end(), [](const VQSaveOutcome &o) { return o.written(); });
+    m_fileLabel->setText(tr("%1 of %2 images saved; these were not:").arg(written).arg(outcomes.size()));
+    m_failures->setPlainText(lines.join(QLatin1Char('\n')));
+    m_failures->show();
+    m_cancel->setText(tr("Close"));
+    m_cancel->setDefault(true);
+    m_cancel->setFocus();
+}
+
+void VQSaveProgressController::closeSheet()
+{
+    if (m_sheet && !m_sheet->isEnding())
+        m_sheet->end();
+    emit closed();
+}
+
+VQSaveProgressController *VQSaveProgressController::beginSheet(const std::shared_ptr<VQSaveManager> &manager,
+                                                               const QList<qsizetype> &indexes, QWidget *host,
+                                                               std::function<void()> completion,
+                                                               const QStringList &sourcePaths)
+{
+    auto *controller = new VQSaveProgressController;
+    for (qsizetype i = 0; i < indexes.size() && i < sourcePaths.size(); ++i)
+        controller->m_sourcePaths.insert(indexes[i], sourcePaths[i]);
+    controller->setProgress(0, indexes.size());
+    manager->setDelegate(controller->delegate());
+    controller->m_sheet = VQSheet::beginSheet(controller, host);
+    connect(controller, &VQSaveProgressController::cancelRequested, controller,
+            [weak = std::weak_ptr<VQSaveManager>(manager)] { cancelWhenReady(weak); });
+
+    // The completion runs once: when the batch has ended and the sheet is gone.
+    struct State {
+        bool batchEnded = false;
+        bool sheetClosed = false;
+        bool called = false;
+        std::function<void()> completion;
+    };
+    auto state = std::make_shared<State>();
+    state->completion = std::move(completion);
+    auto finish = [state] {
+        if (state->batchEnded && state->sheetClosed && !state->called) {
+            state->called = true;
+            if (state->completion)
+                state->completion();
+        }
+    };
+    connect(controller, &VQSaveProgressController::closed, controller, [state, finish] {
+        state->sheetClosed = true;
+        finish();
+    });
+    QPointer<VQSaveProgressController> guard(controller);
+    manager->beginSaving(indexes, [guard, state, finish](const QList<VQSaveOutcome> &outcomes) {
+        state->batchEnded = true;
+        if (guard)
+            guard->showOutcomes(outcomes);
+        else
+            state->sheetClosed = true;
+        finish();
+    });
+    return controller;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The progress sheet of a batch save: "Saving NAME", the count ("3 of 10"), a bar and
+// Cancel. Cancel closes the sheet at once and asks the save to stop; the images being
+// written finish. When the batch ends with images that were not written, the sheet stays
+// and lists each with the reason instead of closing as if all went well.
+//
+// The save manager reaches it through delegate(), which holds the sheet weakly: a save
+// that outlives its sheet talks to no one.
+//
+// Threads: main thread only (the save manager calls its delegate on the main queue).
+
+#include "VQSaveManager.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class VQSheet;
+
+class VQSaveProgressController : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VQSaveProgressController(QWidget *parent = nullptr);
+    ~VQSaveProgressController() override;
+
+    // Runs a save as a sheet over host; completion (may be empty) runs once when the batch
+    // has ended, after the sheet has closed (or, when images were skipped, once the person
+    // has read the list and closed it). sourcePaths, one per index, name the images that
+    // were not written when their files are gone.
+    static VQSaveProgressController *beginSheet(const std::shared_ptr<VQSaveManager> &manager,
+                                                const QList<qsizetype> &indexes, QWidget *host,
+                                                std::function<void()> completion = {},
+                                                const QStringList &sourcePaths = {});
+
+    std::shared_ptr<VQSaveProgressDelegate> delegate() const { return m_delegate; }
+
+    QLabel *fileLabel() const { return m_fileLabel; }
+    QLabel *countLabel() const { return m_countLabel; }
+    QProgressBar *progressIndicator() const { return m_bar; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPlainTextEdit *failureList() const { return m_failures; }
+
+    // What the labels and bar show.
+    void setFileName(const QString &displayName);
+    void setProgress(qint64 completed, qint64 total);
+    // The end of the batch: closes the sheet, or shows what was skipped and why.
+    void showOutcomes(const QList<VQSaveOutcome> &outcomes);
+
+signals:
+    void cancelRequested();
+    void closed();
+
+private:
+    void closeSheet();
+
+    QLabel *m_title = nullptr;
+    QLabel *m_fileLabel = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPlainTextEdit *m_failures = nullptr;
+    QPointer<VQSheet> m_sheet;
+    std::shared_ptr<VQSaveProgressDelegate> m_delegate;
+    bool m_finished = false;
+    QHash<qsizetype, QString> m_sourcePaths; // by index, as the batch began
+};

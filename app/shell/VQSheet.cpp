@@ -1,0 +1,123 @@
+#include "VQSheet.h"
+
+#include "VQStyleKit.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+
+namespace {
+bool g_animations = qEnvironmentVariableIsEmpty("QUILLON_NO_ANIMATIONS");
+constexpr int kSlideMs = 180;
+}
+
+void VQSheet::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
+
+VQSheet *VQSheet::beginSheet(QWidget *panel, QWidget *host)
+{
+    auto *sheet = new VQSheet(panel, host);
+    sheet->show();
+    sheet->raise();
+    if (QWidget *first = panel->nextInFocusChain(); first && panel->isAncestorOf(first))
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        panel->setFocus(Qt::OtherFocusReason);
+    return sheet;
+}
+
+VQSheet *VQSheet::sheetOver(QWidget *host)
+{
+    if (!host)
+        return nullptr;
+    const auto sheets = host->findChildren<VQSheet *>(QString(), Qt::FindDirectChildrenOnly);
+    for (VQSheet *sheet : sheets)
+        if (!sheet->isEnding())
+            return sheet;
+    return nullptr;
+}
+
+VQSheet::VQSheet(QWidget *panel, QWidget *host) : QWidget(host), m_panel(panel)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    m_previousFocus = host->window()->focusWidget();
+    m_clip = new QWidget(this);
+    panel->setParent(m_clip);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, VQStyleKit::presetVCBackgroundColor());
+    palette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColor());
+    panel->setPalette(palette);
+    host->installEventFilter(this);
+    panel->installEventFilter(this);
+    place();
+
+    if (g_animations) {
+        auto *slide = new QPropertyAnimation(panel, "pos", this);
+        slide->setDuration(kSlideMs);
+        slide->setStartValue(QPoint(panel->x(), -panel->height()));
+        slide->setEndValue(panel->pos());
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void VQSheet::place()
+{
+    QWidget *host = parentWidget();
+    setGeometry(host->rect());
+    m_clip->setGeometry(0, kSheetOffset, width(), qMax(0, height() - kSheetOffset));
+    if (!m_panel)
+        return;
+    const QSize size = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
+    const int w = qMin(size.width(), width() - 20);
+    m_panel->resize(w, qMin(size.height(), m_clip->height()));
+    m_panel->move((width() - w) / 2, 0);
+}
+
+bool VQSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VQSheet::end()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    emit ended();
+    deleteLater();
+}
+
+void VQSheet::paintEvent(QPaintEvent *)
+{
+    // The window below the title bar dims a little while the sheet is up.
+    QPainter painter(this);
+    QColor shade = VQStyleKit::windowBackgroundColorDark();
+    shade.setAlphaF(0.45f);
+    painter.fillRect(QRect(0, kSheetOffset, width(), height() - kSheetOffset), shade);
+}
+
+void VQSheet::mousePressEvent(QMouseEvent *event)
+{
+    // The title-bar band moves the window as usual; everything else is held off.
+    if (event->position().y() < kSheetOffset)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void VQSheet::keyPressEvent(QKeyEvent *event)
+{
+    // Keys that no control of the panel took stop here, away from the window behind.
+    event->accept();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The main window: frameless, resizable and translucent, with a dark body whose corners
+// are rounded by 5 pixels. It always has this form, whatever flags a caller passes.
+//
+// The window draws its own close, minimise and zoom buttons in the top-left corner: 15
+// pixels below the top edge, the close button 13 pixels from the left edge, 7 pixels
+// between neighbours; all three show their symbols together while the pointer is over any
+// of them. A press on the window's background moves the window; a press within a few
+// pixels of an edge resizes it, both through the window system (so snapping and Wayland
+// work). Text fields inside show the kit's selection colours.
+//
+// Coordinates: widget pixels, origin at the top left.
+// Threads: main thread only.
+
+#include <QList>
+#include <QWidget>
+
+class VQWindowButton;
+
+class VQWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VQWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+
+    // The content fills the window; the window decorates it and places the buttons over it.
+    void setContentView(QWidget *view);
+    QWidget *contentView() const { return m_contentView; }
+
+    VQWindowButton *closeButton() const { return m_close; }
+    VQWindowButton *miniaturizeButton() const { return m_miniaturize; }
+    VQWindowButton *zoomButton() const { return m_zoom; }
+    // In the order minimise, close, zoom.
+    QList<VQWindowButton *> windowButtons() const;
+
+    // Width of the band along each edge that resizes the window.
+    static constexpr int kResizeMargin = 5;
+    // Which edges a point (widget coordinates) is near; none in the middle.
+    Qt::Edges edgesAt(const QPoint &point) const;
+
+signals:
+    void resized();
+    void devicePixelRatioChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutButtons();
+    void setButtonsHighlighted(bool highlighted);
+    void toggleZoom();
+
+    QWidget *m_contentView = nullptr;
+    VQWindowButton *m_close = nullptr;
+    VQWindowButton *m_miniaturize = nullptr;
+    VQWindowButton *m_zoom = nullptr;
+};

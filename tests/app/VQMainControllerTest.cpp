@@ -1,0 +1,289 @@
+// The main window's controller: which image the canvas shows as images come and go, presets
+// chosen for the batch, sheets, sharing, file information and feedback.
+
+#include "TestSupport.h"
+#include "VQShellTestSupport.h"
+
+#include "VQEditorView.h"
+#include "VQFileInfoViewController.h"
+#include "VQImageBrowserView.h"
+#include "VQMainController.h"
+#include "VQModel.h"
+#include "VQNotificationCenter.h"
+#include "VQPresetManager.h"
+#include "VQSavePanel.h"
+#include "VQSaveProgressController.h"
+#include "VQSheet.h"
+#include "VQTitlebarView.h"
+#include "VQUserDefaults.h"
+#include "VQWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VQTestClearSettings();
+        controller = std::make_unique<VQMainController>(false);
+        controller->window()->resize(1000, 700);
+        controller->window()->show();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        VQTestSpin(10);
+    }
+
+    QStringList makeImages(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            const QString path = images.filePath(name);
+            const char *format = name.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG";
+            EXPECT_TRUE(VQTestWriteImage(path, format, 160, 120));
+            paths << path;
+        }
+        return paths;
+    }
+
+    // Opens files through the open dialog and waits until the strip shows them all.
+    void openThroughDialog(const QStringList &paths)
+    {
+        const qsizetype before = controller->model()->count();
+        desktop.filesToChoose = paths;
+        controller->openButtonPressed();
+        ASSERT_TRUE(VQTestSpinUntil([&] {
+            return controller->model()->count() == before + paths.size()
+                && controller->imageBrowser()->model()->rowCount() == before + paths.size();
+        }));
+        VQTestSpin(20);
+    }
+
+    QString shownPath() const { return controller->editorView()->sourcePath(); }
+
+    VQTestContainer container;
+    QTemporaryDir images;
+    VQRecordingDesktop desktop;
+    std::unique_ptr<VQMainController> controller;
+};
+
+TEST_F(MainControllerTest, FirstBatchOpensOnItsFirstImageLaterBatchesOnTheirLast)
+{
+    EXPECT_FALSE(controller->fileInfoButton()->isEnabled());
+    const QStringList first = makeImages({"a.jpg", "b.jpg", "c.jpg"});
+    openThroughDialog(first);
+    EXPECT_EQ(controller->currentImageIndex(), 0);
+    EXPECT_EQ(shownPath(), first[0]);
+    EXPECT_TRUE(controller->fileInfoButton()->isEnabled());
+    // Every image carries the preset the canvas shows.
+    ASSERT_TRUE(controller->editorView()->preset());
+    EXPECT_EQ(controller->model()->objectAtIndex(2)->presetID(), controller->editorView()->preset()->uuid());
+
+    const QStringList second = makeImages({"d.jpg", "e.jpg"});
+    openThroughDialog(second);
+    EXPECT_EQ(controller->currentImageIndex(), 4);
+    EXPECT_EQ(shownPath(), second[1]);
+
+    // Files dropped on the window (here its title bar) are added the same way.
+    const QStringList dropped = makeImages({"f.jpg"});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped[0])});
+    QWidget *titlebar = controller->titlebarView();
+    QDragEnterEvent enter(QPoint(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(titlebar, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(titlebar, &drop);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return controller->model()->count() == 6; }));
+    ASSERT_TRUE(VQTestSpinUntil([&] { return shownPath() == dropped[0]; }));
+
+    // A cancelled dialog changes nothing.
+    desktop.filesToChoose.clear();
+    controller->openButtonPressed();
+    VQTestSpin(50);
+    EXPECT_EQ(controller->model()->count(), 6);
+}
+
+TEST_F(MainControllerTest, RemovingTheShownImageShowsTheFirstRemovingAllClearsTheCanvas)
+{
+    const QStringList paths = makeImages({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    openThroughDialog(paths);
+    VQImageBrowserView *strip = controller->imageBrowser();
+
+    // Removing images in front of the shown one keeps the index on the shown image.
+    strip->setSelectionIndexes({3}, false);
+    VQTestSpin(10);
+    ASSERT_EQ(shownPath(), paths[3]);
+    strip->setSelectionIndexes({0}, false);
+    controller->setEditorViewImageToImageAtIndex(3);
+    controller->removeImagesAtIndexes({0});
+    VQTestSpin(20);
+    EXPECT_EQ(controller->currentImageIndex(), 2);
+    EXPECT_EQ(controller->model()->URLAtIndex(controller->currentImageIndex()), shownPath());
+
+    // Removing the shown one (through the Delete key) shows and selects image 0.
+    strip->setSelectionIndexes({2}, false);
+    VQTestSpin(10);
+    ASSERT_EQ(shownPath(), paths[3]);
+    strip->setFocus();
+    QTest::keyClick(strip, Qt::Key_Delete);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return shownPath() == paths[1]; }));
+    EXPECT_EQ(controller->currentImageIndex(), 0);
+    EXPECT_EQ(strip->selectionIndexes(), QList<int>{0});
+    EXPECT_EQ(controller->model()->count(), 2);
+
+    // Escape clears the selection; the canvas keeps its image.
+    QTest::keyClick(strip, Qt::Key_Escape);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return strip->selectionIndexes().isEmpty(); }));
+    EXPECT_EQ(shownPath(), paths[1]);
+
+    controller->removeAllImages();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return !controller->editorView()->hasImage(); }));
+    EXPECT_FALSE(controller->fileInfoButton()->isEnabled());
+    EXPECT_EQ(controller->model()->count(), 0);
+    EXPECT_EQ(strip->model()->rowCount(), 0);
+}
+
+TEST_F(MainControllerTest, ChoosingAPresetAppliesItToEveryImageAndRemembersIt)
+{
+    openThroughDialog(makeImages({"a.jpg", "b.jpg", "c.jpg"}));
+    auto chosen = VQPreset::presetWithName(QStringLiteral("Holiday"));
+    controller->presetManager()->insertObject(chosen, controller->presetManager()->count());
+
+    VQNotificationCenter::defaultCenter().postNotification(QString::fromLatin1(kVQPresetSelected), chosen);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return controller->editorView()->preset() == chosen; }));
+    VQTestSpin(20);
+    for (const auto &object : controller->model()->allObjects())
+        EXPECT_EQ(object->presetID(), chosen->uuid());
+    EXPECT_EQ(VQUserDefaults::value(QString::fromLatin1(kVQLastUsedPresetKey)).toString(), QStringLiteral("Holiday"));
+    EXPECT_EQ(controller->imageBrowser()->preset(), chosen);
+
+    // Images added later take it too.
+    openThroughDialog(makeImages({"d.jpg"}));
+    EXPECT_EQ(controller->model()->objectAtIndex(3)->presetID(), chosen->uuid());
+}
+
+TEST_F(MainControllerTest, SheetsOpenBelowTheTitleBar)
+{
+    openThroughDialog(makeImages({"a.jpg", "b.jpg"}));
+    VQWindow *window = controller->window();
+    QWidget *content = window->contentView();
+    const int contentTop = content->mapTo(window, QPoint(0, 0)).y();
+
+    controller->saveButtonPressed();
+    VQSheet *sheet = VQSheet::sheetOver(content);
+    ASSERT_NE(sheet, nullptr);
+    auto *panel = qobject_cast<VQSavePanel *>(sheet->panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mapTo(window, QPoint(0, 0)).y(), contentTop + 43);
+    EXPECT_TRUE(panel->isVisible());
+    // The sheet holds the window: a second save or open does not stack another sheet.
+    desktop.filesToChoose = makeImages({"x.jpg"});
+    controller->openButtonPressed();
+    controller->saveButtonPressed();
+    EXPECT_EQ(VQSheet::sheetOver(content), sheet);
+    VQTestSpin(50);
+    EXPECT_EQ(controller->model()->count(), 2);
+
+    // Cancel ends it; saving into a folder shows the progress sheet at the same height.
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(VQSheet::sheetOver(content), nullptr);
+
+    QTemporaryDir out;
+    controller->saveButtonPressed();
+    panel = qobject_cast<VQSavePanel *>(VQSheet::sheetOver(content)->panel());
+    desktop.folderToChoose = out.path();
+    QTest::mouseClick(panel->chooseButton(), Qt::LeftButton);
+    EXPECT_EQ(panel->folder(), out.path());
+    QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    VQSheet *progress = VQSheet::sheetOver(content);
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(qobject_cast<VQSaveProgressController *>(progress->panel()), nullptr);
+    EXPECT_EQ(progress->panel()->mapTo(window, QPoint(0, 0)).y(), contentTop + 43);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return VQSheet::sheetOver(content) == nullptr; }, 10000));
+    EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath("b.jpg")));
+    // The folder is offered again next time.
+    EXPECT_EQ(VQUserDefaults::value(QString::fromLatin1(kVQLastSaveFolderKey)).toString(), out.path());
+}
+
+TEST_F(MainControllerTest, FeedbackMailCarriesTheSubjectWithTheDate)
+{
+    const QDateTime date(QDate(2026, 12, 12), QTime(19, 20, 0), Qt::UTC);
+    EXPECT_EQ(VQMainController::feedbackSubject(date), QStringLiteral("Quillon 2 Feedback 2026-12-12 19:20:00 +0000"));
+    // The same moment seen from another zone reads the same.
+    EXPECT_EQ(VQMainController::feedbackSubject(date.toOffsetFromUtc(3600)), VQMainController::feedbackSubject(date));
+
+    controller->sendFeedback();
+    ASSERT_EQ(desktop.openedUrls.size(), 1);
+    const QUrl mail = desktop.openedUrls.first();
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), VQMainController::supportAddress());
+    const QString subject = QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Quillon 2 Feedback \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000$"))
+                    .match(subject).hasMatch()) << subject.toStdString();
+}
+
+TEST_F(MainControllerTest, ShareRendersOnPressAndHandsTheImageOn)
+{
+    // Without an image the button does nothing.
+    QTest::mousePress(controller->shareToolbarButton(), Qt::LeftButton);
+    QTest::mouseRelease(controller->shareToolbarButton(), Qt::LeftButton);
+    EXPECT_FALSE(controller->shareMenu()->isVisible());
+
+    openThroughDialog(makeImages({"a.jpg"}));
+    QTest::mousePress(controller->shareToolbarButton(), Qt::LeftButton);
+    EXPECT_TRUE(controller->shareMenu()->isVisible());
+    QTest::mouseRelease(controller->shareToolbarButton(), Qt::LeftButton);
+    ASSERT_FALSE(controller->sharedImage().isNull());
+    EXPECT_EQ(controller->sharedImage().size(), QSize(160, 120));
+    ASSERT_TRUE(QFileInfo::exists(controller->sharedFilePath()));
+    EXPECT_EQ(QFileInfo(controller->sharedFilePath()).fileName(), QStringLiteral("a.jpg"));
+
+    const QList<QAction *> actions = controller->shareMenu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    actions[0]->trigger(); // Copy Image
+    EXPECT_EQ(desktop.copiedImage.size(), QSize(160, 120));
+    EXPECT_EQ(desktop.copiedFile, controller->sharedFilePath());
+    actions[1]->trigger(); // Send by E-mail…
+    EXPECT_EQ(desktop.emailAttachments, QStringList{controller->sharedFilePath()});
+    actions[2]->trigger(); // Open With Default Application
+    EXPECT_EQ(desktop.openedUrls, QList<QUrl>{QUrl::fromLocalFile(controller->sharedFilePath())});
+    controller->shareMenu()->hide();
+}
+
+TEST_F(MainControllerTest, FileInformationOpensForTheShownImageAndClosesOnSecondPress)
+{
+    const QStringList paths = makeImages({"a.jpg", "b.png"});
+    openThroughDialog(paths);
+    controller->setEditorViewImageToImageAtIndex(1);
+    VQFileInfoViewController *info = controller->fileInfoController();
+    controller->fileinfoButtonPressed();
+    ASSERT_TRUE(info->isVisible());
+    EXPECT_EQ(info->filenameTextField()->text(), QStringLiteral("b.png"));
+    EXPECT_EQ(info->dimensionsTextField()->text(), QStringLiteral("160 x 120 pixels"));
+    controller->fileinfoButtonPressed();
+    EXPECT_FALSE(info->isVisible());
+
+    // Another image replaces every value.
+    controller->setEditorViewImageToImageAtIndex(0);
+    controller->fileinfoButtonPressed();
+    EXPECT_EQ(info->filenameTextField()->text(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(info->filesizeTextField()->text(), VQFileInfoViewController::fileSizeForPath(paths[0]));
+    info->hide();
+}
+
+} // namespace
