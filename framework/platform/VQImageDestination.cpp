@@ -1,6 +1,8 @@
 #include "VQImageDestination.h"
 
 #include "VQAtomicFile.h"
+#include "VQGifCodec.h"
+#include "VQHeifCodec.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -26,8 +28,24 @@ const WritableType kWritable[] = {
     {"com.microsoft.bmp", "bmp", "bmp"},
 };
 
+// Types written by codecs of our own rather than Qt's writers.
+bool isHeifType(const QString &type)
+{
+    return type == QLatin1String("public.heic") || type == QLatin1String("public.heif")
+        || type == QLatin1String("public.avif");
+}
+
+bool isGifType(const QString &type)
+{
+    return type == QLatin1String("com.compuserve.gif");
+}
+
 QByteArray writerFormat(const QString &type)
 {
+    if (isHeifType(type))
+        return VQHeifCodec::canEncode(type) ? QByteArray("heif") : QByteArray();
+    if (isGifType(type))
+        return QByteArray("gif");
     for (const auto &entry : kWritable)
         if (type == QLatin1String(entry.type))
             return QImageWriter::supportedImageFormats().contains(entry.format) ? QByteArray(entry.format)
@@ -57,6 +75,30 @@ void clearJfifDensity(QByteArray &jpeg)
     b[17] = 1;
 }
 
+// Qt's PNG writer states a density whatever the image says (the screen's default when it
+// has none); without a resolution to state, the pHYs chunk goes.
+void removePngDensity(QByteArray &png)
+{
+    qsizetype pos = 8;
+    while (pos + 12 <= png.size()) {
+        const auto *b = reinterpret_cast<const uchar *>(png.constData());
+        const quint32 length = quint32(b[pos]) << 24 | quint32(b[pos + 1]) << 16 | quint32(b[pos + 2]) << 8 | b[pos + 3];
+        if (qint64(length) > qint64(png.size() - pos - 12))
+            return;
+        const QByteArray type = png.mid(pos + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return;
+        if (type == "pHYs") {
+            png.remove(pos, 12 + qsizetype(length));
+            return;
+        }
+        pos += 12 + qsizetype(length);
+    }
+}
+
+// HEVC and AV1 at this quality look as the JPEG path's quality 90 does at far smaller sizes.
+constexpr int kHeifQuality = 80;
+
 } // namespace
 
 VQImageDestination::VQImageDestination(const QString &path, const QString &type)
@@ -79,6 +121,9 @@ QStringList VQImageDestination::writableTypeIdentifiers()
     for (const auto &entry : kWritable)
         if (!writerFormat(QLatin1String(entry.type)).isEmpty())
             result.append(QLatin1String(entry.type));
+    for (const char *type : {"public.heic", "public.heif", "public.avif", "com.compuserve.gif"})
+        if (!writerFormat(QLatin1String(type)).isEmpty())
+            result.append(QLatin1String(type));
     return result;
 }
 
@@ -89,6 +134,12 @@ QString VQImageDestination::preferredExtension(const QString &typeIdentifier)
             return QLatin1String(entry.extension);
     if (typeIdentifier == QLatin1String("com.compuserve.gif"))
         return QStringLiteral("gif");
+    if (typeIdentifier == QLatin1String("public.heic"))
+        return QStringLiteral("heic");
+    if (typeIdentifier == QLatin1String("public.heif"))
+        return QStringLiteral("heif");
+    if (typeIdentifier == QLatin1String("public.avif"))
+        return QStringLiteral("avif");
     if (typeIdentifier == QLatin1String("public.svg-image"))
         return QStringLiteral("svg");
     return QString();
@@ -137,6 +188,23 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
             image.setColorSpace(space);
     }
 
+    if (format == "heif") {
+        // The container keeps metadata as items: EXIF and XMP go in as blocks. HEIF has no
+        // density of its own; the EXIF resolution is the only one.
+        QByteArray exif, xmp;
+        QString reason;
+        if (!properties.metadataBlocks(image.size(), &exif, &xmp, &reason))
+            return fail(reason);
+        const QByteArray encoded = VQHeifCodec::encode(image, typeIdentifier, kHeifQuality, exif, xmp, icc, &reason);
+        return encoded.isEmpty() ? fail(reason) : encoded;
+    }
+    if (format == "gif") {
+        // GIF keeps no metadata we carry; its pixels are indexed by a palette of its own.
+        QString reason;
+        const QByteArray encoded = VQGifCodec::encode({VQGifCodec::Frame{image, 0}}, 0, &reason);
+        return encoded.isEmpty() ? fail(reason) : encoded;
+    }
+
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
@@ -151,6 +219,8 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
 
     if (format == "jpeg" && !(dpiX > 0 || dpiY > 0))
         clearJfifDensity(encoded);
+    if (format == "png" && !(dpiX > 0 || dpiY > 0))
+        removePngDensity(encoded);
     if (format == "bmp")
         return encoded; // no metadata in BMP files
 

@@ -154,11 +154,11 @@ TEST(VQImageDestinationTest, LocationStaysUnlessRemoved)
 TEST(VQImageDestinationTest, TypesItCannotWrite)
 {
     QTemporaryDir dir;
-    for (const char *type : {"com.compuserve.gif", "public.svg-image", "public.unknown", ""})
+    for (const char *type : {"public.svg-image", "public.unknown", ""})
         EXPECT_EQ(VQImageDestination::createWithURL(dir.filePath(QStringLiteral("x")), QLatin1String(type)), nullptr) << type;
     const QStringList writable = VQImageDestination::writableTypeIdentifiers();
     EXPECT_TRUE(writable.contains(QStringLiteral("public.jpeg")));
-    EXPECT_FALSE(writable.contains(QStringLiteral("com.compuserve.gif")));
+    EXPECT_FALSE(writable.contains(QStringLiteral("public.svg-image")));
     const struct {
         const char *type, *extension;
     } extensions[] = {{"public.jpeg", "jpg"}, {"public.png", "png"}, {"public.tiff", "tif"},
