@@ -68,16 +68,22 @@ std::unique_ptr<VQGraphicsContext> CGContextCreateWithCGImage(const QImage &imag
     return CGContextCreateWithCGImageForSize(image, image.width(), image.height());
 }
 
-QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset)
+namespace {
+
+// The output size from the preset's resize rule, upright.
+QSizeF outputSize(const VQImageSource *source, const VQPreset *preset)
 {
     QSizeF size = vq_CGImageSourceGetSize(source);
     if (preset && preset->shouldResize())
         size = preset->scaleSizeWithPresetResizeSettings(size);
     if (VQOrientationSwapsDimensions(vq_CGImageSourceGetOrientation(source)))
         size.transpose();
-    const QRectF rect = CGRectFromCGSize(size);
+    return size;
+}
 
-    QImage photo = createCGImageThumbnailForRect(source, rect);
+QImage renderPhoto(QImage photo, const QSizeF &size, VQPreset *preset)
+{
+    const QRectF rect = CGRectFromCGSize(size);
     if (photo.isNull())
         return QImage();
     std::unique_ptr<VQGraphicsContext> canvas;
@@ -105,6 +111,22 @@ QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPr
         preset->renderInContext(*canvas);
     }
     return canvas->takeImage();
+}
+
+} // namespace
+
+QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset)
+{
+    const QSizeF size = outputSize(source, preset);
+    return renderPhoto(createCGImageThumbnailForRect(source, CGRectFromCGSize(size)), size, preset);
+}
+
+QImage CGImageCreateWatermarkedImageWithPresetForPicture(const VQImageSource *source, const QImage &picture,
+                                                         VQPreset *preset)
+{
+    if (!source || picture.isNull())
+        return QImage();
+    return renderPhoto(picture, outputSize(source, preset), preset);
 }
 
 VQImageProperties propertiesForImageSource(const VQImageSource *source, bool stripLocation)

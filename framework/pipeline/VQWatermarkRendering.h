@@ -26,6 +26,11 @@ class VQPreset;
 // preset gives the photo upright at its own size.
 QUILLCORE_EXPORT QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset);
 
+// The same for a picture of the source decoded already (a frame of an animation), upright at
+// the source's size: it is scaled to the output size as the source's own decode would be.
+QUILLCORE_EXPORT QImage CGImageCreateWatermarkedImageWithPresetForPicture(const VQImageSource *source,
+                                                                         const QImage &picture, VQPreset *preset);
+
 // The source decoded upright with its longer side at most the rectangle's longer side
 // (rounded up to whole pixels); never enlarged.
 QUILLCORE_EXPORT QImage createCGImageThumbnailForRect(const VQImageSource *source, const QRectF &rect);
