@@ -8,9 +8,11 @@
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +96,45 @@ void removePngDensity(QByteArray &png)
         }
         pos += 12 + qsizetype(length);
     }
+}
+
+// Qt's TIFF writer states a resolution whatever the image says, and the metadata writer keeps
+// the first directory's tags of an existing TIFF; without a resolution to state, the three
+// entries are taken out of that directory. The values they pointed to stay unreferenced.
+void removeTiffResolution(QByteArray &tiff)
+{
+    if (tiff.size() < 8)
+        return;
+    const bool little = tiff.startsWith("II*");
+    if (!little && !tiff.startsWith("MM\0*"))
+        return; // not a classic TIFF
+    auto *b = reinterpret_cast<uchar *>(tiff.data());
+    const auto read16 = [&](qsizetype at) { return little ? qFromLittleEndian<quint16>(b + at) : qFromBigEndian<quint16>(b + at); };
+    const auto read32 = [&](qsizetype at) { return little ? qFromLittleEndian<quint32>(b + at) : qFromBigEndian<quint32>(b + at); };
+    const auto write16 = [&](qsizetype at, quint16 v) { little ? qToLittleEndian(v, b + at) : qToBigEndian(v, b + at); };
+    const qsizetype ifd = qsizetype(read32(4));
+    if (ifd < 8 || ifd + 2 > tiff.size())
+        return;
+    const int count = read16(ifd);
+    const qsizetype entries = ifd + 2;
+    if (entries + qsizetype(count) * 12 + 4 > tiff.size())
+        return;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype from = entries + qsizetype(i) * 12;
+        const quint16 tag = read16(from);
+        if (tag == 0x011A || tag == 0x011B || tag == 0x0128) // XResolution, YResolution, ResolutionUnit
+            continue;
+        if (kept != i)
+            std::memmove(b + entries + qsizetype(kept) * 12, b + from, 12);
+        ++kept;
+    }
+    if (kept == count)
+        return;
+    // The offset of the next directory follows the last entry.
+    std::memmove(b + entries + qsizetype(kept) * 12, b + entries + qsizetype(count) * 12, 4);
+    std::memset(b + entries + qsizetype(kept) * 12 + 4, 0, size_t(count - kept) * 12);
+    write16(ifd, quint16(kept));
 }
 
 // HEVC and AV1 at this quality look as the JPEG path's quality 90 does at far smaller sizes.
@@ -225,9 +266,11 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
         return encoded; // no metadata in BMP files
 
     QString reason;
-    const QByteArray result = properties.insertMetadata(encoded, typeIdentifier, image.size(), icc, &reason);
+    QByteArray result = properties.insertMetadata(encoded, typeIdentifier, image.size(), icc, &reason);
     if (result.isEmpty())
         return fail(reason);
+    if (format == "tiff" && !(dpiX > 0 || dpiY > 0))
+        removeTiffResolution(result);
     return result;
 }
 
