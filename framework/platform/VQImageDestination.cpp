@@ -137,8 +137,9 @@ void removeTiffResolution(QByteArray &tiff)
     write16(ifd, quint16(kept));
 }
 
-// HEVC and AV1 at this quality look as the JPEG path's quality 90 does at far smaller sizes.
-constexpr int kHeifQuality = 80;
+// On the codec library's 0...100 scale, for HEVC and AV1 alike: no visible loss on photos,
+// as with the JPEG path's quality 90 (its own default of 50 softens fine detail).
+constexpr int kHeifQuality = 60;
 
 } // namespace
 

@@ -29,7 +29,7 @@ public:
     // unknown types.
     static QString preferredExtension(const QString &typeIdentifier);
 
-    // The encoded file in memory: JPEG and WebP at quality 90, HEIC and AVIF at quality 80 (of
+    // The encoded file in memory: JPEG and WebP at quality 90, HEIC and AVIF at quality 60 (of
     // their encoders' scale), PNG and TIFF lossless, GIF through a palette of its own; the
     // image's colour profile and the metadata of the properties included where the format
     // holds them. A density is written only where the properties have one. Empty on failure,
