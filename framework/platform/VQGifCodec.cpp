@@ -98,6 +98,7 @@ QVector<QRgb> medianCut(const std::vector<Bin> &bins, int maxColors)
         box.bins.resize(cut);
         for (Box *part : {&box, &upper}) {
             measure(*part);
+            part->count = 0;
             for (const int i : part->bins)
                 part->count += bins[size_t(i)].count;
         }
