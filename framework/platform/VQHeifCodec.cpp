@@ -97,6 +97,56 @@ QByteArray tiffStructure(const QByteArray &exifItem)
     return tiff;
 }
 
+// Whether the item properties of the file hold a rotation ("irot") or a mirror ("imir"):
+// ftyp, then meta (a full box) > iprp > ipco > the properties. Sizes are checked at every step.
+bool hasTransformProperties(const QByteArray &data)
+{
+    const auto *b = reinterpret_cast<const uchar *>(data.constData());
+    const auto boxes = [&](qsizetype from, qsizetype to, const auto &visit) {
+        qsizetype pos = from;
+        while (pos + 8 <= to) {
+            quint64 size = quint32(b[pos]) << 24 | quint32(b[pos + 1]) << 16 | quint32(b[pos + 2]) << 8 | b[pos + 3];
+            qsizetype header = 8;
+            if (size == 1) {
+                if (pos + 16 > to)
+                    return;
+                size = 0;
+                for (int i = 0; i < 8; ++i)
+                    size = size << 8 | b[pos + 8 + i];
+                header = 16;
+            } else if (size == 0) {
+                size = quint64(to - pos);
+            }
+            if (size < quint64(header) || size > quint64(to - pos))
+                return;
+            if (visit(QByteArray(data.constData() + pos + 4, 4), pos + header, pos + qsizetype(size)))
+                return;
+            pos += qsizetype(size);
+        }
+    };
+    bool found = false;
+    boxes(0, data.size(), [&](const QByteArray &type, qsizetype begin, qsizetype end) {
+        if (type != "meta")
+            return false;
+        boxes(begin + 4, end, [&](const QByteArray &type, qsizetype begin, qsizetype end) {
+            if (type != "iprp")
+                return false;
+            boxes(begin, end, [&](const QByteArray &type, qsizetype begin, qsizetype end) {
+                if (type != "ipco")
+                    return false;
+                boxes(begin, end, [&](const QByteArray &type, qsizetype, qsizetype) {
+                    found = found || type == "irot" || type == "imir";
+                    return found;
+                });
+                return true;
+            });
+            return true;
+        });
+        return true;
+    });
+    return found;
+}
+
 bool openPrimary(const QByteArray &data, Context *context, Handle *handle, QString *error)
 {
     ensureHeif();
@@ -151,6 +201,7 @@ bool VQHeifCodec::inspect(const QByteArray &data, Info *info, QString *error)
     if (info->storedSize.isEmpty())
         info->storedSize = info->size;
     info->hasAlpha = heif_image_handle_has_alpha_channel(h) != 0;
+    info->transforms = hasTransformProperties(data);
     info->exif = tiffStructure(metadataBlock(h, "Exif", nullptr));
     info->xmp = metadataBlock(h, "mime", "application/rdf+xml");
     const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(h);

@@ -25,6 +25,10 @@ public:
         QByteArray xmp;   // the XMP packet, empty when absent
         QByteArray icc;   // the colour profile, empty when absent
         bool hasAlpha = false;
+        // Whether the container turns or mirrors its pictures itself (rotation or mirror
+        // properties). An EXIF orientation beside them states the same turn; without them,
+        // the EXIF orientation is the only one and is the reader's to apply.
+        bool transforms = false;
     };
 
     // Whether this machine's decoders and encoders handle "public.heic", "public.heif" or

@@ -427,6 +427,7 @@ std::shared_ptr<VQImageSource> VQImageSource::createWithData(const QByteArray &d
         }
         auto source = std::shared_ptr<VQImageSource>(new VQImageSource(data, type, info.size));
         source->m_codedSize = info.storedSize;
+        source->m_containerTransforms = info.transforms;
         return source;
     }
     ensureAllocationLimit();
@@ -455,7 +456,9 @@ VQImageProperties VQImageSource::properties() const
         VQImageProperties properties = VQImageProperties::readFromData(m_data, m_type);
         // The container's rotation and mirror are applied when decoding; an EXIF orientation
         // beside them describes the same turn and must not turn the picture a second time.
-        if (isHeifFamily(m_type))
+        // Without them (some converters write only the EXIF tag) the EXIF orientation is
+        // applied, as for a JPEG.
+        if (isHeifFamily(m_type) && m_containerTransforms)
             properties.remove(kVQImagePropertyOrientation);
         if (m_storedSize.isValid()) {
             properties.setValue(kVQImagePropertyPixelWidth, m_storedSize.width());
@@ -527,7 +530,7 @@ QImage VQImageSource::decode(int maxPixelSize) const
         }
         if (image.size() != target)
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return image;
+        return imageByApplyingOrientation(image, orientation());
     }
 
     if (const QString why = truncation(m_data, m_type); !why.isEmpty()) {

@@ -4,7 +4,8 @@
 // and its pixels. The bytes are read once and kept, so properties and pixels always come from
 // the same data. Only the first image of a file is used. HEIF files (HEIC, AVIF) come out
 // as their container shows them: its rotation and mirror are applied in decoding, and their
-// pixel size and orientation are those of the upright picture.
+// pixel size is the size shown; an EXIF orientation counts only when the container has no
+// rotation or mirror of its own.
 //
 // Thread safety: every const member may be called from several threads at once.
 
@@ -88,6 +89,7 @@ private:
     QString m_type;
     QSize m_storedSize;
     QSize m_codedSize; // HEIF: the coded size the container declares, when it differs
+    bool m_containerTransforms = false; // HEIF: the container turns or mirrors the picture
 
     mutable std::once_flag m_propertiesOnce;
     mutable VQImageProperties m_properties;

@@ -239,8 +239,9 @@ namespace {
 // A phone photo in the HEIF family as phones write it: the picture stored sideways (48 × 32,
 // red on the left, blue on the right) with the container's rotation to show it upright
 // (32 × 48, red on top), and an EXIF block that states the same turn (orientation 6), a
-// camera make, a resolution and a location.
-QByteArray phoneHeif(heif_compression_format format)
+// camera make, a resolution and a location. Some converters write the EXIF orientation
+// alone, without the container's rotation (containerRotation false).
+QByteArray phoneHeif(heif_compression_format format, bool containerRotation)
 {
     QImage stored(48, 32, QImage::Format_RGB888);
     for (int y = 0; y < stored.height(); ++y)
@@ -272,7 +273,7 @@ QByteArray phoneHeif(heif_compression_format format)
     heif_context_get_encoder_for_format(context, format, &encoder);
     heif_encoder_set_lossy_quality(encoder, 90);
     heif_encoding_options *options = heif_encoding_options_alloc();
-    options->image_orientation = heif_orientation_rotate_90_cw;
+    options->image_orientation = containerRotation ? heif_orientation_rotate_90_cw : heif_orientation_normal;
     heif_image_handle *handle = nullptr;
     heif_context_encode_image(context, image, encoder, options, &handle);
     heif_context_add_exif_metadata(context, handle, blob.data(), int(blob.size()));
@@ -329,12 +330,15 @@ TEST_F(SaveManager, HeifPhotosComeOutUprightInTheirOwnFormat)
     for (const auto &kind : kinds) {
         if (!heif_have_encoder_for_format(kind.format))
             GTEST_SKIP() << "no encoder for " << kind.name;
-        QFile file(sources.filePath(kind.name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(phoneHeif(kind.format));
-        file.close();
         for (const bool strip : {false, true}) {
-            SCOPED_TRACE(std::string(kind.name) + (strip ? ", location removed" : ", location kept"));
+            // The location case with the container's rotation, the other with EXIF alone.
+            QFile file(sources.filePath(kind.name));
+            file.remove();
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(phoneHeif(kind.format, !strip));
+            file.close();
+            SCOPED_TRACE(std::string(kind.name) + (strip ? ", location removed, EXIF orientation alone"
+                                                         : ", location kept, container rotation"));
             model->removeAllObjects();
             ASSERT_EQ(model->addURL(file.fileName(), store->firstPreset()->uuid()), 1);
             store->firstPreset()->setShouldStripMetadata(strip);
