@@ -278,7 +278,6 @@ bool hasOtherImageSignature(const QByteArray &head)
         {"\0\0\0\x0CjP  \r\n\x87\n", 12, 0}, // JPEG 2000
         {"\xFF\x4F\xFF\x51", 4, 0},            // JPEG 2000 codestream
         {"\0\0\0\x0CJXL \r\n\x87\n", 12, 0}, // JPEG XL
-        {"\xFF\x0A", 2, 0},                     // JPEG XL codestream
         {"\x76\x2F\x31\x01", 4, 0},            // OpenEXR
         {"#?RADIANCE", 10, 0}, {"#?RGBE", 6, 0}, // Radiance HDR
         {"gimp xcf", 8, 0},
