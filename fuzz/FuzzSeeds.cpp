@@ -2,12 +2,14 @@
 // made with Quillon's own code, so that a fresh clone needs no sample files:
 //   fuzz_unarchiver        presets.bin files holding each kind of watermark
 //   fuzz_image_source      small pictures in every readable type, with EXIF, GPS, XMP, IPTC
-//                          and a colour profile where the type carries them
+//                          and a colour profile where the type carries them (HEIC and AVIF
+//                          where the encoders are installed), and an animated GIF
 //   fuzz_filename_pattern  a few byte strings the data provider turns into patterns
 
 #include "FuzzSupport.h"
 
 #include "VQArrowWatermark.h"
+#include "VQImageDestination.h"
 #include "VQImageSource.h"
 #include "VQImageWatermark.h"
 #include "VQKeyedArchiver.h"
@@ -189,6 +191,19 @@ int main(int argc, char **argv)
     ok &= writeFile(images + "metadata.webp", withMetadata(encode(clear, "webp"), false));
     ok &= writeFile(images + "plain.bmp", encode(opaque, "bmp"));
     ok &= writeFile(images + "small.gif", smallGif());
+    {
+        // HEIC and AVIF with the metadata of the tagged JPEG, and a GIF of three frames.
+        const auto tagged = VQImageSource::createWithData(withMetadata(encode(opaque, "jpeg"), true));
+        const VQImageProperties properties = tagged ? tagged->properties() : VQImageProperties();
+        for (const char *type : {"public.heic", "public.avif"}) {
+            const QByteArray heif = VQImageDestination::encodedData(opaque, properties, QLatin1String(type));
+            if (!heif.isEmpty()) // encoders are optional on some systems
+                ok &= writeFile(images + "metadata." + VQImageDestination::preferredExtension(QLatin1String(type)), heif);
+        }
+        ok &= writeFile(images + "animated.gif",
+                        VQGifCodec::encode({{opaque, 100}, {opaque.mirrored(), 200}, {opaque.rgbSwapped(), 300}}, 0,
+                                           nullptr));
+    }
     ok &= writeFile(images + "claims-huge.png", pngClaiming(100000, 100000));
     ok &= writeFile(images + "small.svg",
                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"

@@ -1,6 +1,6 @@
 // Any bytes through the image source, as the batch sees a file: its type, its properties
 // (metadata through exiv2), a thumbnail, the full decode, and the metadata copied into a
-// newly encoded file of the same type.
+// newly encoded file of the same type; the frames of an animation.
 
 #include "FuzzSupport.h"
 
@@ -50,5 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)VQImageDestination::encodedData(thumbnail, properties, source->typeIdentifier(), &error);
     }
     (void)image;
+    // Animations: every frame with its delay, within the pixel limit for all of them.
+    int loopCount = 0;
+    const QList<VQGifCodec::Frame> frames = source->createFrames(&loopCount);
+    if (frames.size() > 1 && qint64(frames.size()) * qint64(stored.width() * stored.height())
+                                 > VQImageSource::maxPixelCount()) {
+        fprintf(stderr, "an animation over the pixel limit was decoded\n");
+        std::abort();
+    }
     return 0;
 }

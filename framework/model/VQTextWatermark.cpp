@@ -145,6 +145,7 @@ void VQTextWatermark::fitFontSize()
 void VQTextWatermark::initWithCoder(VQKeyedUnarchiver &coder)
 {
     VQWatermark::initWithCoder(coder);
+    const QSizeF archivedBox = size();
     setRotation(coder.decodeFloat(kVQWatermarkRotationKey));
     const QVariant font = coder.decodeObject(kVQTextWatermarkFont, {QStringLiteral("NSFont")});
     setFont(font.typeId() == QMetaType::QFont ? font.value<QFont>() : QFont());
@@ -157,6 +158,11 @@ void VQTextWatermark::initWithCoder(VQKeyedUnarchiver &coder)
                                                {QStringLiteral("NSString"), QStringLiteral("NSMutableString")});
     if (string.typeId() == QMetaType::QString)
         setStringValue(string.toString());
+    // A dynamic text's box is placed, not measured: re-measuring it would change its
+    // proportions, and with them the box and font size at the next placement. It keeps
+    // the archived box, as a copy does.
+    if (m_dynamic && archivedBox.width() > 0 && archivedBox.height() > 0)
+        setSize(archivedBox);
 }
 
 void VQTextWatermark::encodeWithCoder(VQKeyedArchiver &coder) const

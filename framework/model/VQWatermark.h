@@ -188,7 +188,7 @@ private:
     unsigned m_type = 0;
     QString m_title;
     QPointF m_origin;
-    QSizeF m_size;
+    QSizeF m_size{0, 0}; // QSizeF alone would be (-1, -1)
     QRectF m_bounds;
     double m_alpha = 0;
     double m_rotation = 0;
@@ -197,10 +197,10 @@ private:
     bool m_shouldUseRelativePosition = false;
     bool m_shouldUseRelativeSize = false;
     QPointF m_relativePosition;
-    QSizeF m_relativeSize;
+    QSizeF m_relativeSize{0, 0};
     unsigned m_relativeQuadrant = 0;
     std::atomic<bool> m_hasMaxSize{false};
-    QSizeF m_maxSize;
+    QSizeF m_maxSize{0, 0};
     bool m_editable = false;
     bool m_visible = false;
     std::atomic<bool> m_shouldSave{false};

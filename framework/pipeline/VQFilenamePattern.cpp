@@ -3,7 +3,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <unicode/udat.h>
+#include <unicode/ustring.h>
 
 namespace {
 
@@ -15,14 +19,31 @@ QString safeComponent(QString text)
     return text;
 }
 
-// The locale's long date without the weekday and with abbreviated month names
-// ("Dec 12 2026" rather than "Saturday, December 12, 2026").
-QString mediumDateFormat(const QLocale &locale)
+// The date (and for the long style the time) as the locale writes it in the given style,
+// through ICU's date formats: medium is "Dec 12, 2026" in en_US and "12.12.2026" in de_DE,
+// long is "December 12, 2026 at 7:25:22 PM UTC". Empty for styles beyond long.
+QString formatDate(const QDateTime &when, unsigned style, const QLocale &locale)
 {
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("d{3,4}[,.]?\\s*")));
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
+    UDateFormatStyle dateStyle = UDAT_NONE, timeStyle = UDAT_NONE;
+    switch (style) {
+    case 0: dateStyle = UDAT_SHORT; break;
+    case 1: dateStyle = UDAT_MEDIUM; break;
+    case 2: dateStyle = timeStyle = UDAT_LONG; break;
+    default: return QString();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray localeName = locale.name().toLatin1();
+    UDateFormat *format = udat_open(timeStyle, dateStyle, localeName.constData(), nullptr, -1, nullptr, -1, &status);
+    if (U_FAILURE(status) || !format) {
+        // Without ICU's data the locale's own short format stands in.
+        return locale.toString(when.date(), QLocale::ShortFormat);
+    }
+    UChar buffer[256];
+    const int32_t length = udat_format(format, UDate(when.toMSecsSinceEpoch()), buffer, 256, nullptr, &status);
+    udat_close(format);
+    if (U_FAILURE(status) || length <= 0)
+        return locale.toString(when.date(), QLocale::ShortFormat);
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), std::min<int32_t>(length, 256));
 }
 
 } // namespace
@@ -52,15 +73,12 @@ QString VQFilenamePattern::formattedIncrement(qint64 number)
 
 QString VQFilenamePattern::date() const
 {
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    QString text;
-    switch (m_dateStyle) {
-    case 0: text = locale.toString(now.date(), QLocale::ShortFormat); break;
-    case 1: text = locale.toString(now.date(), mediumDateFormat(locale)); break;
-    case 2: text = locale.toString(now, QLocale::LongFormat); break;
-    default: break;
-    }
+    return dateForLocale(QDateTime::currentDateTime(), QLocale());
+}
+
+QString VQFilenamePattern::dateForLocale(const QDateTime &when, const QLocale &locale) const
+{
+    QString text = formatDate(when, m_dateStyle, locale);
     text.replace(QLatin1Char('/'), QLatin1Char('-'));
     text.remove(QLatin1Char(','));
     return text;

@@ -6,6 +6,8 @@
 
 #include "VQExport.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,8 @@ public:
     QString renameWithCurrentPattern(const QString &sourceName, std::optional<qint64> increment = std::nullopt);
     // The current date in the pattern's style, safe in a file name.
     QString date() const;
+    // The same for a given moment and locale (the styles follow the locale's conventions).
+    QString dateForLocale(const QDateTime &when, const QLocale &locale) const;
     // The running number with at least numberOfDigits() digits.
     QString formattedIncrement(qint64 number);
 

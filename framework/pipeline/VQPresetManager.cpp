@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <mutex>
 
@@ -24,6 +25,9 @@ struct VQPresetManager::Impl {
     std::mutex writeMutex; // guards keepUnreadableAside and lastWriteSucceeded
     bool keepUnreadableAside = false;
     bool lastWriteSucceeded = true;
+    // When this store read presets.bin. Pictures written later belong to presets this store
+    // has not seen (another process's), and the sweep leaves them alone.
+    QDateTime readAt;
 
     ~Impl() { writer.waitForDone(); }
 };
@@ -70,6 +74,7 @@ QList<VQPresetPtr> VQPresetManager::initializePresets()
 {
     const QString path = presetArchivePath();
     QList<VQPresetPtr> presets;
+    d->readAt = QDateTime::currentDateTimeUtc();
     // Temporary files of saves cut short (a killed process) are swept once they are old.
     if (!path.isEmpty())
         VQAtomicFile::removeStaleTemporaryFiles(QFileInfo(path).absolutePath());
@@ -232,6 +237,32 @@ QStringList VQPresetManager::expiringPresetAssets() const
     return paths;
 }
 
+namespace {
+
+// The picture paths the presets.bin on disk names now, which another process may have
+// written since this store read it. False when the file exists but cannot be read: then
+// nothing is known to be orphaned.
+bool picturesNamedOnDisk(const QString &archivePath, const QString &images, const QStringList &classNames,
+                         QSet<QString> *paths)
+{
+    if (archivePath.isEmpty() || !QFileInfo::exists(archivePath))
+        return true;
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString error;
+    const QVariant root = VQKeyedUnarchiver::unarchivedObject(file.readAll(), classNames, &error);
+    if (root.typeId() != QMetaType::QVariantList)
+        return false;
+    for (const QVariant &element : root.toList())
+        if (auto preset = std::dynamic_pointer_cast<VQPreset>(element.value<VQCodingPtr>()))
+            for (const QString &id : preset->allWatermarkIDs())
+                paths->insert(images + QLatin1Char('/') + id + QStringLiteral(".png"));
+    return true;
+}
+
+} // namespace
+
 void VQPresetManager::sweepOrphanedPresetAssets()
 {
     // Pictures being written are hidden under a temporary name until whole; those a killed
@@ -240,11 +271,27 @@ void VQPresetManager::sweepOrphanedPresetAssets()
     if (!images.isEmpty())
         VQAtomicFile::removeStaleTemporaryFiles(images);
     QStringList expiring = expiringPresetAssets();
+    if (expiring.isEmpty())
+        return;
     for (const QString &path : validPresetAssets())
         if (QFileInfo::exists(path))
             expiring.removeAll(path);
-    for (const QString &path : expiring)
+    // Another process (an import from the command line, the window beside the extension) may
+    // have added presets with pictures since this store read presets.bin: what the file names
+    // now is kept too, and so is every picture written after this store's reading.
+    QSet<QString> named;
+    if (!picturesNamedOnDisk(presetArchivePath(), images, archiveClassNames(), &named)) {
+        qWarning("VQPresetManager: presets.bin cannot be read now; no picture is swept");
+        return;
+    }
+    for (const QString &path : std::as_const(expiring)) {
+        if (named.contains(path))
+            continue;
+        const QDateTime modified = QFileInfo(path).lastModified().toUTC();
+        if (modified.isValid() && d->readAt.isValid() && modified > d->readAt)
+            continue;
         QFile::remove(path);
+    }
 }
 
 void VQPresetManager::cleanupOrphanedPresetAssets(int delayMs)

@@ -9,7 +9,10 @@
 // and is kept aside under a name that says so before anything is saved over it.
 //
 // The store also sweeps the images folder of pictures that no preset names any more:
-// 5 seconds after it is made, and whenever cleanupOrphanedPresetAssets() is called.
+// 5 seconds after it is made, and whenever cleanupOrphanedPresetAssets() is called. Several
+// processes share the folder: a picture is deleted only when neither this store's presets
+// nor the presets.bin on disk at that moment name it, and only when it is older than this
+// store's reading of presets.bin.
 //
 // Threads: the list may be read and changed from any thread (one lock guards it);
 // the sweep runs on the main thread.

@@ -287,14 +287,30 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
     const VQPresetPtr stored = d->preset ? d->preset
                                : presetManager ? presetManager->presetWithID(entry->presetID()) : nullptr;
     const VQPresetPtr preset = stored ? stored->renderingCopy() : nullptr;
-    const QImage image = CGImageCreateWatermarkedImageWithPreset(source.get(), preset.get());
-    if (image.isNull()) {
-        const QString why = source->lastError();
-        return skip(VQSaveOutcome::RenderFailed, why.isEmpty() ? QStringLiteral("the image could not be decoded") : why);
-    }
     const VQImageProperties properties = propertiesForImageSource(source.get(), preset && preset->shouldStripMetadata());
     QString error;
-    const QByteArray data = VQImageDestination::encodedData(image, properties, type, &error);
+    QByteArray data;
+    if (source->frameCount() > 1) {
+        // An animation keeps every frame and its timing; each frame is stamped.
+        int loopCount = -1;
+        QList<VQGifCodec::Frame> frames = source->createFrames(&loopCount);
+        if (frames.isEmpty())
+            return skip(VQSaveOutcome::RenderFailed, source->lastError());
+        for (VQGifCodec::Frame &frame : frames) {
+            frame.image = CGImageCreateWatermarkedImageWithPresetForPicture(source.get(), frame.image, preset.get());
+            if (frame.image.isNull())
+                return skip(VQSaveOutcome::RenderFailed, QStringLiteral("a frame of the animation could not be drawn"));
+        }
+        data = VQGifCodec::encode(frames, loopCount, &error);
+    } else {
+        const QImage image = CGImageCreateWatermarkedImageWithPreset(source.get(), preset.get());
+        if (image.isNull()) {
+            const QString why = source->lastError();
+            return skip(VQSaveOutcome::RenderFailed,
+                        why.isEmpty() ? QStringLiteral("the image could not be decoded") : why);
+        }
+        data = VQImageDestination::encodedData(image, properties, type, &error);
+    }
     if (data.isEmpty())
         return skip(VQSaveOutcome::WriteFailed, error.isEmpty() ? QStringLiteral("the image could not be encoded") : error);
 

@@ -78,12 +78,11 @@ QSizeF VQWatermarkedImageSize(const VQImageSource *source, const VQPreset *prese
     return size;
 }
 
-QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset)
-{
-    const QSizeF size = VQWatermarkedImageSize(source, preset);
-    const QRectF rect = CGRectFromCGSize(size);
+namespace {
 
-    QImage photo = createCGImageThumbnailForRect(source, rect);
+QImage renderPhoto(QImage photo, const QSizeF &size, VQPreset *preset)
+{
+    const QRectF rect = CGRectFromCGSize(size);
     if (photo.isNull())
         return QImage();
     std::unique_ptr<VQGraphicsContext> canvas;
@@ -111,6 +110,22 @@ QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPr
         preset->renderInContext(*canvas);
     }
     return canvas->takeImage();
+}
+
+} // namespace
+
+QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSource *source, VQPreset *preset)
+{
+    const QSizeF size = VQWatermarkedImageSize(source, preset);
+    return renderPhoto(createCGImageThumbnailForRect(source, CGRectFromCGSize(size)), size, preset);
+}
+
+QImage CGImageCreateWatermarkedImageWithPresetForPicture(const VQImageSource *source, const QImage &picture,
+                                                         VQPreset *preset)
+{
+    if (!source || picture.isNull())
+        return QImage();
+    return renderPhoto(picture, VQWatermarkedImageSize(source, preset), preset);
 }
 
 VQImageProperties propertiesForImageSource(const VQImageSource *source, bool stripLocation)

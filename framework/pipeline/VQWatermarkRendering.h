@@ -31,6 +31,11 @@ QUILLCORE_EXPORT QImage CGImageCreateWatermarkedImageWithPreset(const VQImageSou
 // one saved pixel. (0, 0) for a null source or an unreadable size.
 QUILLCORE_EXPORT QSizeF VQWatermarkedImageSize(const VQImageSource *source, const VQPreset *preset);
 
+// The same for a picture of the source decoded already (a frame of an animation), upright at
+// the source's size: it is scaled to the output size as the source's own decode would be.
+QUILLCORE_EXPORT QImage CGImageCreateWatermarkedImageWithPresetForPicture(const VQImageSource *source,
+                                                                         const QImage &picture, VQPreset *preset);
+
 // The source decoded upright with its longer side at most the rectangle's longer side
 // (rounded up to whole pixels); never enlarged.
 QUILLCORE_EXPORT QImage createCGImageThumbnailForRect(const VQImageSource *source, const QRectF &rect);

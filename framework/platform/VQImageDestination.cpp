@@ -1,14 +1,18 @@
 #include "VQImageDestination.h"
 
 #include "VQAtomicFile.h"
+#include "VQGifCodec.h"
+#include "VQHeifCodec.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -26,8 +30,24 @@ const WritableType kWritable[] = {
     {"com.microsoft.bmp", "bmp", "bmp"},
 };
 
+// Types written by codecs of our own rather than Qt's writers.
+bool isHeifType(const QString &type)
+{
+    return type == QLatin1String("public.heic") || type == QLatin1String("public.heif")
+        || type == QLatin1String("public.avif");
+}
+
+bool isGifType(const QString &type)
+{
+    return type == QLatin1String("com.compuserve.gif");
+}
+
 QByteArray writerFormat(const QString &type)
 {
+    if (isHeifType(type))
+        return VQHeifCodec::canEncode(type) ? QByteArray("heif") : QByteArray();
+    if (isGifType(type))
+        return QByteArray("gif");
     for (const auto &entry : kWritable)
         if (type == QLatin1String(entry.type))
             return QImageWriter::supportedImageFormats().contains(entry.format) ? QByteArray(entry.format)
@@ -57,6 +77,70 @@ void clearJfifDensity(QByteArray &jpeg)
     b[17] = 1;
 }
 
+// Qt's PNG writer states a density whatever the image says (the screen's default when it
+// has none); without a resolution to state, the pHYs chunk goes.
+void removePngDensity(QByteArray &png)
+{
+    qsizetype pos = 8;
+    while (pos + 12 <= png.size()) {
+        const auto *b = reinterpret_cast<const uchar *>(png.constData());
+        const quint32 length = quint32(b[pos]) << 24 | quint32(b[pos + 1]) << 16 | quint32(b[pos + 2]) << 8 | b[pos + 3];
+        if (qint64(length) > qint64(png.size() - pos - 12))
+            return;
+        const QByteArray type = png.mid(pos + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return;
+        if (type == "pHYs") {
+            png.remove(pos, 12 + qsizetype(length));
+            return;
+        }
+        pos += 12 + qsizetype(length);
+    }
+}
+
+// Qt's TIFF writer states a resolution whatever the image says, and the metadata writer keeps
+// the first directory's tags of an existing TIFF; without a resolution to state, the three
+// entries are taken out of that directory. The values they pointed to stay unreferenced.
+void removeTiffResolution(QByteArray &tiff)
+{
+    if (tiff.size() < 8)
+        return;
+    const bool little = tiff.startsWith("II*");
+    if (!little && !tiff.startsWith("MM\0*"))
+        return; // not a classic TIFF
+    auto *b = reinterpret_cast<uchar *>(tiff.data());
+    const auto read16 = [&](qsizetype at) { return little ? qFromLittleEndian<quint16>(b + at) : qFromBigEndian<quint16>(b + at); };
+    const auto read32 = [&](qsizetype at) { return little ? qFromLittleEndian<quint32>(b + at) : qFromBigEndian<quint32>(b + at); };
+    const auto write16 = [&](qsizetype at, quint16 v) { little ? qToLittleEndian(v, b + at) : qToBigEndian(v, b + at); };
+    const qsizetype ifd = qsizetype(read32(4));
+    if (ifd < 8 || ifd + 2 > tiff.size())
+        return;
+    const int count = read16(ifd);
+    const qsizetype entries = ifd + 2;
+    if (entries + qsizetype(count) * 12 + 4 > tiff.size())
+        return;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype from = entries + qsizetype(i) * 12;
+        const quint16 tag = read16(from);
+        if (tag == 0x011A || tag == 0x011B || tag == 0x0128) // XResolution, YResolution, ResolutionUnit
+            continue;
+        if (kept != i)
+            std::memmove(b + entries + qsizetype(kept) * 12, b + from, 12);
+        ++kept;
+    }
+    if (kept == count)
+        return;
+    // The offset of the next directory follows the last entry.
+    std::memmove(b + entries + qsizetype(kept) * 12, b + entries + qsizetype(count) * 12, 4);
+    std::memset(b + entries + qsizetype(kept) * 12 + 4, 0, size_t(count - kept) * 12);
+    write16(ifd, quint16(kept));
+}
+
+// On the codec library's 0...100 scale, for HEVC and AV1 alike: no visible loss on photos,
+// as with the JPEG path's quality 90 (its own default of 50 softens fine detail).
+constexpr int kHeifQuality = 60;
+
 } // namespace
 
 VQImageDestination::VQImageDestination(const QString &path, const QString &type)
@@ -79,6 +163,9 @@ QStringList VQImageDestination::writableTypeIdentifiers()
     for (const auto &entry : kWritable)
         if (!writerFormat(QLatin1String(entry.type)).isEmpty())
             result.append(QLatin1String(entry.type));
+    for (const char *type : {"public.heic", "public.heif", "public.avif", "com.compuserve.gif"})
+        if (!writerFormat(QLatin1String(type)).isEmpty())
+            result.append(QLatin1String(type));
     return result;
 }
 
@@ -89,6 +176,12 @@ QString VQImageDestination::preferredExtension(const QString &typeIdentifier)
             return QLatin1String(entry.extension);
     if (typeIdentifier == QLatin1String("com.compuserve.gif"))
         return QStringLiteral("gif");
+    if (typeIdentifier == QLatin1String("public.heic"))
+        return QStringLiteral("heic");
+    if (typeIdentifier == QLatin1String("public.heif"))
+        return QStringLiteral("heif");
+    if (typeIdentifier == QLatin1String("public.avif"))
+        return QStringLiteral("avif");
     if (typeIdentifier == QLatin1String("public.svg-image"))
         return QStringLiteral("svg");
     return QString();
@@ -137,6 +230,23 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
             image.setColorSpace(space);
     }
 
+    if (format == "heif") {
+        // The container keeps metadata as items: EXIF and XMP go in as blocks. HEIF has no
+        // density of its own; the EXIF resolution is the only one.
+        QByteArray exif, xmp;
+        QString reason;
+        if (!properties.metadataBlocks(image.size(), &exif, &xmp, &reason))
+            return fail(reason);
+        const QByteArray encoded = VQHeifCodec::encode(image, typeIdentifier, kHeifQuality, exif, xmp, icc, &reason);
+        return encoded.isEmpty() ? fail(reason) : encoded;
+    }
+    if (format == "gif") {
+        // GIF keeps no metadata we carry; its pixels are indexed by a palette of its own.
+        QString reason;
+        const QByteArray encoded = VQGifCodec::encode({VQGifCodec::Frame{image, 0}}, 0, &reason);
+        return encoded.isEmpty() ? fail(reason) : encoded;
+    }
+
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
@@ -151,13 +261,17 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
 
     if (format == "jpeg" && !(dpiX > 0 || dpiY > 0))
         clearJfifDensity(encoded);
+    if (format == "png" && !(dpiX > 0 || dpiY > 0))
+        removePngDensity(encoded);
     if (format == "bmp")
         return encoded; // no metadata in BMP files
 
     QString reason;
-    const QByteArray result = properties.insertMetadata(encoded, typeIdentifier, image.size(), icc, &reason);
+    QByteArray result = properties.insertMetadata(encoded, typeIdentifier, image.size(), icc, &reason);
     if (result.isEmpty())
         return fail(reason);
+    if (format == "tiff" && !(dpiX > 0 || dpiY > 0))
+        removeTiffResolution(result);
     return result;
 }
 

@@ -18,16 +18,21 @@
 class QUILLCORE_EXPORT VQImageDestination
 {
 public:
-    // Null for a type we cannot write (GIF, SVG, unknown identifiers).
+    // Null for a type we cannot write (SVG, unknown identifiers, HEIF types without an encoder).
     static std::unique_ptr<VQImageDestination> createWithURL(const QString &path, const QString &typeIdentifier);
 
-    // "public.jpeg", "public.png", "public.tiff", "org.webmproject.webp", "com.microsoft.bmp".
+    // "public.jpeg", "public.png", "public.tiff", "org.webmproject.webp", "com.microsoft.bmp",
+    // "com.compuserve.gif", and "public.heic", "public.heif" and "public.avif" where the
+    // encoders are installed.
     static QStringList writableTypeIdentifiers();
-    // "jpg", "png", "tif", "webp", "bmp", "gif", "svg"; empty for unknown types.
+    // "jpg", "png", "tif", "webp", "bmp", "gif", "svg", "heic", "heif", "avif"; empty for
+    // unknown types.
     static QString preferredExtension(const QString &typeIdentifier);
 
-    // The encoded file in memory: JPEG and WebP at quality 90, PNG and TIFF lossless, the
-    // image's colour profile and the metadata of the properties included. Empty on failure,
+    // The encoded file in memory: JPEG and WebP at quality 90, HEIC and AVIF at quality 60 (of
+    // their encoders' scale), PNG and TIFF lossless, GIF through a palette of its own; the
+    // image's colour profile and the metadata of the properties included where the format
+    // holds them. A density is written only where the properties have one. Empty on failure,
     // with *error (when given) saying why.
     static QByteArray encodedData(const QImage &image, const VQImageProperties &properties,
                                   const QString &typeIdentifier, QString *error = nullptr);

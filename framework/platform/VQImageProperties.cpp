@@ -1,5 +1,7 @@
 #include "VQImageProperties.h"
 
+#include "VQHeifCodec.h"
+
 #include <QDebug>
 #include <QVariantMap>
 #include <QtEndian>
@@ -485,7 +487,29 @@ VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const 
     ensureExiv2();
     VQImageProperties properties;
     Data &p = *properties.d;
-    try {
+    const bool heif = typeIdentifier == QLatin1String("public.heic") || typeIdentifier == QLatin1String("public.heif")
+        || typeIdentifier == QLatin1String("public.avif");
+    if (heif) {
+        // The container keeps EXIF and XMP as items of their own; they are parsed as blocks.
+        VQHeifCodec::Info info;
+        QString reason;
+        if (VQHeifCodec::inspect(data, &info, &reason)) {
+            try {
+                if (!info.exif.isEmpty())
+                    Exiv2::ExifParser::decode(p.exif, reinterpret_cast<const Exiv2::byte *>(info.exif.constData()),
+                                              uint32_t(info.exif.size()));
+            } catch (...) {
+                p.exif.clear();
+            }
+            try {
+                if (!info.xmp.isEmpty() && Exiv2::XmpParser::decode(p.xmp, info.xmp.toStdString()) != 0)
+                    p.xmp.clear();
+            } catch (...) {
+                p.xmp.clear();
+            }
+            p.icc = info.icc;
+        }
+    } else try {
         auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data.constData()),
                                                long(data.size()));
         if (image.get()) {
@@ -591,18 +615,18 @@ VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const 
     return properties;
 }
 
-QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QString &typeIdentifier,
-                                             QSize outputSize, const QByteArray &iccProfile,
-                                             QString *error) const
+// The metadata as written with an output of outputSize pixels: the properties' blocks less
+// what describes the source file alone (see insertMetadata()).
+static bool prepareMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &sourceXmp,
+                            const QVariantMap &scalars, QSize outputSize, Exiv2::ExifData &exif,
+                            Exiv2::XmpData &xmp, QString *error)
 {
-    ensureExiv2();
-    Q_UNUSED(typeIdentifier);
 
     // EXIF: everything the properties hold, except the embedded thumbnail (it shows the photo
     // without its watermarks), blocks the writer keeps elsewhere, and the orientation, which
     // follows the top-level key alone.
-    Exiv2::ExifData exif;
-    for (const auto &datum : d->exif) {
+    exif.clear();
+    for (const auto &datum : sourceExif) {
         const std::string key = datum.key();
         if (datum.groupName() == "Thumbnail" || key == "Exif.Image.Orientation"
             || key == "Exif.Image.InterColorProfile" || key == "Exif.Image.XMLPacket"
@@ -610,13 +634,13 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
             continue;
         exif.add(datum);
     }
-    Exiv2::XmpData xmp = d->xmp;
+    xmp = sourceXmp;
     // The XMP may carry its own preview of the photo.
     eraseXmpWhere(xmp, [](const std::string &k) { return k.rfind("Xmp.xmp.Thumbnails", 0) == 0; });
     eraseXmpWhere(xmp, [](const std::string &k) { return k == "Xmp.tiff.Orientation"; });
 
     bool ok = false;
-    const uint orientation = d->scalars.value(kVQImagePropertyOrientation).toUInt(&ok);
+    const uint orientation = scalars.value(kVQImagePropertyOrientation).toUInt(&ok);
     const bool hadExif = !exif.empty();
     try {
         if (ok && orientation >= 1 && orientation <= 8) {
@@ -633,8 +657,8 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
         updateXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(outputSize.width()));
         updateXmpIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(outputSize.height()));
 
-        const double dpiX = d->scalars.value(kVQImagePropertyDPIWidth).toDouble();
-        const double dpiY = d->scalars.value(kVQImagePropertyDPIHeight).toDouble();
+        const double dpiX = scalars.value(kVQImagePropertyDPIWidth).toDouble();
+        const double dpiY = scalars.value(kVQImagePropertyDPIHeight).toDouble();
         if (dpiX > 0)
             exif["Exif.Image.XResolution"] = rationalFor(dpiX);
         if (dpiY > 0)
@@ -650,8 +674,21 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
     } catch (const std::exception &e) {
         if (error)
             *error = QStringLiteral("could not prepare the metadata: %1").arg(QString::fromLocal8Bit(e.what()));
-        return QByteArray();
+        return false;
     }
+    return true;
+}
+
+QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QString &typeIdentifier,
+                                             QSize outputSize, const QByteArray &iccProfile,
+                                             QString *error) const
+{
+    ensureExiv2();
+    Q_UNUSED(typeIdentifier);
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    if (!prepareMetadata(d->exif, d->xmp, d->scalars, outputSize, exif, xmp, error))
+        return QByteArray();
 
     // Maker notes are the one block exiv2 may fail to rewrite (size limits of the segment);
     // the second attempt goes without them rather than without any metadata.
@@ -712,6 +749,36 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
     if (error)
         *error = QStringLiteral("could not write the metadata: %1").arg(reason);
     return QByteArray();
+}
+
+bool VQImageProperties::metadataBlocks(QSize outputSize, QByteArray *exifBlock, QByteArray *xmpBlock,
+                                       QString *error) const
+{
+    ensureExiv2();
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    if (!prepareMetadata(d->exif, d->xmp, d->scalars, outputSize, exif, xmp, error))
+        return false;
+    try {
+        exifBlock->clear();
+        xmpBlock->clear();
+        if (!exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+            *exifBlock = QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+        }
+        if (!xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
+                throw std::runtime_error("the XMP packet cannot be written");
+            *xmpBlock = QByteArray::fromStdString(packet);
+        }
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("could not write the metadata: %1").arg(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    return true;
 }
 
 #pragma GCC diagnostic pop

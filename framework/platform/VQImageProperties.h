@@ -93,6 +93,11 @@ private:
     QByteArray insertMetadata(const QByteArray &encoded, const QString &typeIdentifier, QSize outputSize,
                               const QByteArray &iccProfile, QString *error) const;
 
+    // The same metadata as blocks for containers that store them as items of their own (HEIF):
+    // the EXIF block as a TIFF structure and the XMP packet, each empty when there is none.
+    // IPTC has no place there and is left out.
+    bool metadataBlocks(QSize outputSize, QByteArray *exif, QByteArray *xmp, QString *error) const;
+
     struct Data;
     QSharedDataPointer<Data> d;
 };

@@ -1,11 +1,13 @@
 #include "VQImageSource.h"
 
+#include "VQHeifCodec.h"
 #include "VQPixelBufferPool.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDebug>
 #include <QFile>
+#include <QSet>
 #include <QImageReader>
 #include <QTransform>
 #include <QtEndian>
@@ -198,6 +200,12 @@ QImage quarterTurn(const QImage &image, bool clockwise)
     return result;
 }
 
+bool isHeifFamily(const QString &type)
+{
+    return type == QLatin1String("public.heic") || type == QLatin1String("public.heif")
+        || type == QLatin1String("public.avif");
+}
+
 bool looksLikeSvg(const QByteArray &head)
 {
     QByteArray text = head.left(4096);
@@ -208,6 +216,83 @@ bool looksLikeSvg(const QByteArray &head)
         && !text.startsWith("<!DOCTYPE svg"))
         return false;
     return text.contains("<svg");
+}
+
+// The brands of an ISO base media file ("ftyp" box first): the major brand, then the
+// compatible ones. Empty when the data does not start with such a box.
+QList<QByteArray> isoBrands(const QByteArray &head)
+{
+    if (!startsWith(head, "ftyp", 4, 4) || head.size() < 16)
+        return {};
+    const auto *b = reinterpret_cast<const uchar *>(head.constData());
+    const qsizetype boxSize = std::min<qsizetype>(qFromBigEndian<quint32>(b), head.size());
+    QList<QByteArray> brands{head.mid(8, 4)};
+    for (qsizetype at = 16; at + 4 <= boxSize; at += 4)
+        brands.append(head.mid(at, 4));
+    return brands;
+}
+
+// The HEIF family: AVIF (AV1 pictures), HEIC (HEVC pictures) or another HEIF.
+QString heifType(const QByteArray &head)
+{
+    const QList<QByteArray> brands = isoBrands(head);
+    if (brands.isEmpty())
+        return {};
+    const auto has = [&brands](std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            if (brands.contains(QByteArray(name)))
+                return true;
+        return false;
+    };
+    // The major brand decides first: a HEIC may list "avif" among compatible brands only in
+    // theory, but a file whose major brand is one of these is that type.
+    const QByteArray &major = brands.first();
+    if (major == "avif" || major == "avis")
+        return QStringLiteral("public.avif");
+    if (major == "heic" || major == "heix" || major == "heim" || major == "heis" || major == "hevc"
+        || major == "hevx")
+        return QStringLiteral("public.heic");
+    if (has({"avif", "avis"}))
+        return QStringLiteral("public.avif");
+    if (has({"heic", "heix", "heim", "heis", "hevc", "hevx"}))
+        return QStringLiteral("public.heic");
+    if (has({"mif1", "msf1"}))
+        return QStringLiteral("public.heif");
+    return {};
+}
+
+// Image formats we do not read but recognise by their first bytes.
+bool hasOtherImageSignature(const QByteArray &head)
+{
+    static const struct {
+        const char *magic;
+        int length;
+        int offset;
+    } signatures[] = {
+        {"8BPS", 4, 0},                         // layered editor documents
+        {"FUJIFILMCCD-RAW", 15, 0},             // camera RAW
+        {"FOVb", 4, 0},                         // camera RAW
+        {"IIRO", 4, 0}, {"IIRS", 4, 0}, {"MMOR", 4, 0}, // camera RAW (TIFF variants)
+        {"IIU\0", 4, 0},                        // camera RAW (TIFF variant)
+        {"\0MRM", 4, 0},                        // camera RAW
+        {"\0\0\0\x0CjP  \r\n\x87\n", 12, 0}, // JPEG 2000
+        {"\xFF\x4F\xFF\x51", 4, 0},            // JPEG 2000 codestream
+        {"\0\0\0\x0CJXL \r\n\x87\n", 12, 0}, // JPEG XL
+        {"\x76\x2F\x31\x01", 4, 0},            // OpenEXR
+        {"#?RADIANCE", 10, 0}, {"#?RGBE", 6, 0}, // Radiance HDR
+        {"gimp xcf", 8, 0},
+        {"\0\0\1\0", 4, 0}, {"\0\0\2\0", 4, 0}, // icons and cursors
+        {"icns", 4, 0},
+        {"qoif", 4, 0},
+    };
+    for (const auto &s : signatures)
+        if (startsWith(head, s.magic, s.length, s.offset))
+            return true;
+    // Other ISO media files with picture brands: RAW containers, JPEG XL, JPEG 2000.
+    for (const QByteArray &brand : isoBrands(head))
+        if (brand == "crx " || brand == "jxl " || brand == "jp2 " || brand == "jpx " || brand == "mif2")
+            return true;
+    return false;
 }
 
 } // namespace
@@ -228,6 +313,9 @@ QStringList VQImageSource::readableTypeIdentifiers()
         for (const auto &entry : kTypes)
             if (formats.contains(QByteArray(entry.format)))
                 result.append(QLatin1String(entry.type));
+        for (const char *type : {"public.heic", "public.heif", "public.avif"})
+            if (VQHeifCodec::canDecode(QLatin1String(type)))
+                result.append(QLatin1String(type));
         return result;
     }();
     return readable;
@@ -244,6 +332,8 @@ QString VQImageSource::typeIdentifierForData(const QByteArray &head)
         return QStringLiteral("public.tiff");
     if (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8))
         return QStringLiteral("org.webmproject.webp");
+    if (const QString heif = heifType(head); !heif.isEmpty())
+        return heif;
     if (startsWith(head, "GIF87a", 6) || startsWith(head, "GIF89a", 6))
         return QStringLiteral("com.compuserve.gif");
     if (startsWith(head, "BM", 2) && head.size() >= 18) {
@@ -257,6 +347,38 @@ QString VQImageSource::typeIdentifierForData(const QByteArray &head)
     if (looksLikeSvg(head))
         return QStringLiteral("public.svg-image");
     return QString();
+}
+
+bool VQImageSource::looksLikeImage(const QByteArray &head, const QString &fileName)
+{
+    if (!typeIdentifierForData(head).isEmpty() || hasOtherImageSignature(head))
+        return true;
+    static const QSet<QString> extensions{
+        // readable and common types
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("jfif"),
+        QStringLiteral("png"), QStringLiteral("apng"), QStringLiteral("tif"), QStringLiteral("tiff"),
+        QStringLiteral("webp"), QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("dib"),
+        QStringLiteral("svg"), QStringLiteral("svgz"), QStringLiteral("heic"), QStringLiteral("heif"),
+        QStringLiteral("hif"), QStringLiteral("avif"), QStringLiteral("jp2"), QStringLiteral("j2k"),
+        QStringLiteral("jpf"), QStringLiteral("jpx"), QStringLiteral("jxl"), QStringLiteral("psd"),
+        QStringLiteral("psb"), QStringLiteral("ico"), QStringLiteral("icns"), QStringLiteral("tga"),
+        QStringLiteral("exr"), QStringLiteral("hdr"), QStringLiteral("xcf"), QStringLiteral("pbm"),
+        QStringLiteral("pgm"), QStringLiteral("ppm"), QStringLiteral("pnm"), QStringLiteral("qoi"),
+        // camera RAW
+        QStringLiteral("3fr"), QStringLiteral("ari"), QStringLiteral("arw"), QStringLiteral("bay"),
+        QStringLiteral("cr2"), QStringLiteral("cr3"), QStringLiteral("crw"), QStringLiteral("dcr"),
+        QStringLiteral("dcs"), QStringLiteral("dng"), QStringLiteral("erf"), QStringLiteral("fff"),
+        QStringLiteral("iiq"), QStringLiteral("k25"), QStringLiteral("kdc"), QStringLiteral("mef"),
+        QStringLiteral("mos"), QStringLiteral("mrw"), QStringLiteral("nef"), QStringLiteral("nrw"),
+        QStringLiteral("orf"), QStringLiteral("pef"), QStringLiteral("raf"), QStringLiteral("raw"),
+        QStringLiteral("rw2"), QStringLiteral("rwl"), QStringLiteral("sr2"), QStringLiteral("srf"),
+        QStringLiteral("srw"), QStringLiteral("x3f"),
+    };
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == fileName.size() - 1)
+        return false;
+    const QString extension = fileName.mid(dot + 1).toLower();
+    return !fileName.mid(dot + 1).contains(QLatin1Char('/')) && extensions.contains(extension);
 }
 
 void VQImageSource::setMaxPixelCount(qint64 count)
@@ -293,6 +415,20 @@ std::shared_ptr<VQImageSource> VQImageSource::createWithData(const QByteArray &d
     const QString type = typeIdentifierForData(data.left(4096));
     if (type.isEmpty() || !readableTypeIdentifiers().contains(type))
         return nullptr;
+    if (isHeifFamily(type)) {
+        // The container's size, read without decoding; the decoder applies the container's
+        // rotation, so the shown size is the one the rest of the program works with.
+        VQHeifCodec::Info info;
+        QString error;
+        if (!VQHeifCodec::inspect(data, &info, &error)) {
+            qWarning().noquote() << "Cannot read a HEIF image:" << error;
+            return nullptr;
+        }
+        auto source = std::shared_ptr<VQImageSource>(new VQImageSource(data, type, info.size));
+        source->m_codedSize = info.storedSize;
+        source->m_containerTransforms = info.transforms;
+        return source;
+    }
     ensureAllocationLimit();
     QBuffer buffer;
     buffer.setData(data);
@@ -317,6 +453,12 @@ VQImageProperties VQImageSource::properties() const
 {
     std::call_once(m_propertiesOnce, [this] {
         VQImageProperties properties = VQImageProperties::readFromData(m_data, m_type);
+        // The container's rotation and mirror are applied when decoding; an EXIF orientation
+        // beside them describes the same turn and must not turn the picture a second time.
+        // Without them (some converters write only the EXIF tag) the EXIF orientation is
+        // applied, as for a JPEG.
+        if (isHeifFamily(m_type) && m_containerTransforms)
+            properties.remove(kVQImagePropertyOrientation);
         if (m_storedSize.isValid()) {
             properties.setValue(kVQImagePropertyPixelWidth, m_storedSize.width());
             properties.setValue(kVQImagePropertyPixelHeight, m_storedSize.height());
@@ -360,7 +502,8 @@ QImage VQImageSource::decode(int maxPixelSize) const
     }
     const qint64 width = m_storedSize.width();
     const qint64 height = m_storedSize.height();
-    if (width * height > maxPixelCount()) {
+    const qint64 coded = qint64(m_codedSize.width()) * qint64(m_codedSize.height());
+    if (width * height > maxPixelCount() || coded > maxPixelCount()) {
         setLastError(QStringLiteral("The image has %1 × %2 pixels, more than the %3 pixels allowed")
                          .arg(width)
                          .arg(height)
@@ -374,6 +517,19 @@ QImage VQImageSource::decode(int maxPixelSize) const
         const double scale = double(maxPixelSize) / double(longer);
         target = QSize(std::max(1, int(std::lround(double(width) * scale))),
                        std::max(1, int(std::lround(double(height) * scale))));
+    }
+
+    if (isHeifFamily(m_type)) {
+        // No reduced-size decode here: the whole picture, then scaled.
+        QString error;
+        QImage image = VQHeifCodec::decode(m_data, &error);
+        if (image.isNull()) {
+            setLastError(error);
+            return QImage();
+        }
+        if (image.size() != target)
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return imageByApplyingOrientation(image, orientation());
     }
 
     if (const QString why = truncation(m_data, m_type); !why.isEmpty()) {
@@ -401,6 +557,61 @@ QImage VQImageSource::decode(int maxPixelSize) const
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return imageByApplyingOrientation(withoutText(image), orientation());
+}
+
+int VQImageSource::frameCount() const
+{
+    if (m_type != QLatin1String("com.compuserve.gif") || m_storedSize.isEmpty())
+        return 1;
+    QBuffer buffer;
+    buffer.setData(m_data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    return std::max(1, reader.imageCount());
+}
+
+QList<VQGifCodec::Frame> VQImageSource::createFrames(int *loopCount) const
+{
+    if (loopCount)
+        *loopCount = -1;
+    const int count = frameCount();
+    if (count <= 1) {
+        const QImage image = createImage();
+        return image.isNull() ? QList<VQGifCodec::Frame>() : QList<VQGifCodec::Frame>{{image, 0}};
+    }
+    const qint64 pixels = qint64(m_storedSize.width()) * m_storedSize.height();
+    if (pixels * count > maxPixelCount()) {
+        setLastError(QStringLiteral("The animation has %1 frames of %2 × %3 pixels, more than the %4 pixels "
+                                    "allowed together")
+                         .arg(count)
+                         .arg(m_storedSize.width())
+                         .arg(m_storedSize.height())
+                         .arg(maxPixelCount()));
+        return {};
+    }
+    ensureAllocationLimit();
+    QBuffer buffer;
+    buffer.setData(m_data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    // The decoder answers -1 for "forever" and 0 for no repeat block.
+    const int repeats = reader.loopCount();
+    if (loopCount)
+        *loopCount = repeats < 0 ? 0 : repeats == 0 ? -1 : repeats;
+    QList<VQGifCodec::Frame> frames;
+    for (int i = 0; i < count; ++i) {
+        QImage image;
+        if (!reader.read(&image) || image.isNull()) {
+            setLastError(QStringLiteral("Frame %1 of the animation cannot be decoded: %2").arg(i + 1).arg(reader.errorString()));
+            return {};
+        }
+        const int delay = reader.nextImageDelay();
+        if (image.size() != m_storedSize) // the decoder composes on the logical screen
+            image = image.copy(QRect(QPoint(0, 0), m_storedSize));
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        frames.append({withoutText(image), delay});
+    }
+    return frames;
 }
 
 QImage VQImageSource::imageByApplyingOrientation(const QImage &image, unsigned orientation)

@@ -2,11 +2,15 @@
 
 // An encoded image (a file or bytes in memory) that can be asked for its type, its properties
 // and its pixels. The bytes are read once and kept, so properties and pixels always come from
-// the same data. Only the first image of a file is used.
+// the same data. Only the first image of a file is used. HEIF files (HEIC, AVIF) come out
+// as their container shows them: its rotation and mirror are applied in decoding, and their
+// pixel size is the size shown; an EXIF orientation counts only when the container has no
+// rotation or mirror of its own.
 //
 // Thread safety: every const member may be called from several threads at once.
 
 #include "VQExport.h"
+#include "VQGifCodec.h"
 #include "VQImageProperties.h"
 
 #include <QByteArray>
@@ -29,10 +33,16 @@ public:
     static std::shared_ptr<VQImageSource> createWithData(const QByteArray &data);
 
     // "public.jpeg", "public.png", "public.tiff", "org.webmproject.webp", "com.compuserve.gif",
-    // "com.microsoft.bmp" (and "public.svg-image" where the decoder is installed).
+    // "com.microsoft.bmp", and "public.heic", "public.heif", "public.avif" and
+    // "public.svg-image" where the decoder is installed.
     static QStringList readableTypeIdentifiers();
-    // The type the leading bytes of an encoded image announce, or an empty string.
+    // The type the leading bytes of an encoded image announce, or an empty string. Besides
+    // the readable types this knows "public.heic", "public.heif" and "public.avif".
     static QString typeIdentifierForData(const QByteArray &head);
+    // Whether a file looks like an image, by its leading bytes or its name's extension, even
+    // when it is of a type we cannot read (camera RAW files, Photoshop documents, JPEG 2000).
+    // Sidecars (.xmp), text and other documents do not.
+    static bool looksLikeImage(const QByteArray &head, const QString &fileName);
 
     // Images with more stored pixels than this are refused before any pixels are allocated.
     static void setMaxPixelCount(qint64 count);
@@ -55,7 +65,15 @@ public:
     // The whole image, upright.
     QImage createImage() const;
 
-    // Why the last createThumbnail/createImage on this source failed.
+    // Animated GIFs: how many frames the file shows (1 for any other image).
+    int frameCount() const;
+    // Every frame of an animated GIF as a viewer shows it (earlier frames beneath, as the
+    // file's disposal says), whole, with its delay; and how often the animation repeats
+    // (-1 once, 0 forever, n times). All frames together must stay within the pixel limit.
+    // Empty on failure, see lastError().
+    QList<VQGifCodec::Frame> createFrames(int *loopCount) const;
+
+    // Why the last createThumbnail/createImage/createFrames on this source failed.
     QString lastError() const;
 
     // Turns an image stored with the given EXIF orientation upright (1 and unknown values
@@ -70,6 +88,8 @@ private:
     QByteArray m_data;
     QString m_type;
     QSize m_storedSize;
+    QSize m_codedSize; // HEIF: the coded size the container declares, when it differs
+    bool m_containerTransforms = false; // HEIF: the container turns or mirrors the picture
 
     mutable std::once_flag m_propertiesOnce;
     mutable VQImageProperties m_properties;

@@ -138,13 +138,8 @@ TEST_F(HostileFiles, BadFilesAreNamedAndGoodOnesWritten)
 
     const QStringList written = outputs();
     for (const QString &name : good) {
-        const QString out = name == "good.gif" ? QString() : name; // GIF is read, never written
-        if (out.isEmpty()) {
-            EXPECT_TRUE(reasonFor(run, input.filePath(name)).contains("cannot write GIF")) << qPrintable(run.err);
-            continue;
-        }
-        EXPECT_TRUE(written.contains(out)) << qPrintable(name) << "\n" << qPrintable(run.err);
-        EXPECT_TRUE(decodesWhole(output.filePath(out))) << qPrintable(name);
+        EXPECT_TRUE(written.contains(name)) << qPrintable(name) << "\n" << qPrintable(run.err);
+        EXPECT_TRUE(decodesWhole(output.filePath(name))) << qPrintable(name);
     }
     for (const auto &file : refused) {
         EXPECT_FALSE(written.contains(file.name)) << qPrintable(file.name);

@@ -334,7 +334,7 @@ TEST(TextWatermark, ArchiveRoundTrip)
     source->setFontColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.8f));
     source->setShouldUseDynamicFontSize(true);
     source->setRotation(15);
-    source->setSize(QSizeF(333, 222)); // not the measured size: decoding re-measures
+    source->setSize(QSizeF(333, 222)); // a placed box, not the measured size
 
     auto decoded = roundTrip(source);
     ASSERT_TRUE(decoded);
@@ -347,8 +347,15 @@ TEST(TextWatermark, ArchiveRoundTrip)
     EXPECT_TRUE(decoded->shouldUseDynamicFontSize());
     EXPECT_EQ(decoded->rotation(), 15);
     EXPECT_TRUE(decoded->isVisible());
+    EXPECT_EQ(decoded->size(), QSizeF(333, 222)); // dynamic: the box is kept
+
+    // A fixed-size text's box follows its text: decoding measures it again.
+    source->setShouldUseDynamicFontSize(false);
+    decoded = roundTrip(source);
+    ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->size(),
               VQAttributedStringDisplaySize(source->stringValue(), "Helvetica-Bold", double(41.3f)));
+    source->setShouldUseDynamicFontSize(true);
 
     // An empty text keeps its archived box instead of collapsing to nothing.
     source->setStringValue(QString(""));
@@ -356,6 +363,43 @@ TEST(TextWatermark, ArchiveRoundTrip)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->stringValue(), "");
     EXPECT_EQ(decoded->size(), QSizeF(333, 222));
+}
+
+// A text as the text settings make it: dynamic font size, relative size and position, its box
+// dragged to proportions of its own. After presets.bin is read back, and in a copy, it draws
+// the same pixels on images of every size.
+TEST(TextWatermark, DynamicTextDrawsTheSameAfterAReloadAndACopy)
+{
+    auto source = VQTextWatermark::textWatermark();
+    source->setStringValue(QStringLiteral("© Quillon 2026"));
+    source->setFontColor(QColor(20, 60, 200));
+    source->setShouldUseDynamicFontSize(true);
+    source->setShouldUseRelativeSize(true);
+    source->setShouldUseRelativePosition(true);
+    source->setShouldResizeProportionally(false);
+    source->setBounds(QRectF(0, 0, 800, 500));
+    source->setOrigin(QPointF(60, 40));
+    source->resizeByMovingHandle(VQWatermarkHandleTopRight, QPointF(560, 200));
+
+    const QByteArray data = VQKeyedArchiver::archivedDataWithRootObject(
+        QVariant::fromValue(std::static_pointer_cast<VQCoding>(source)));
+    auto reloaded = std::dynamic_pointer_cast<VQTextWatermark>(
+        VQKeyedUnarchiver::unarchivedObject(data, {"VQTextWatermark"}).value<VQCodingPtr>());
+    ASSERT_TRUE(reloaded);
+    auto copied = std::dynamic_pointer_cast<VQTextWatermark>(source->copy());
+    ASSERT_TRUE(copied);
+
+    for (const QSize image : {QSize(1200, 900), QSize(640, 360)}) {
+        SCOPED_TRACE(image.width());
+        const QRectF bounds(0, 0, image.width(), image.height());
+        for (const auto &watermark : {source, reloaded, copied})
+            watermark->setBounds(bounds);
+        const QImage expected = render(*source, image.width(), image.height());
+        EXPECT_EQ(reloaded->size(), source->size());
+        EXPECT_EQ(reloaded->fontSize(), source->fontSize());
+        EXPECT_EQ(render(*reloaded, image.width(), image.height()), expected);
+        EXPECT_EQ(render(*copied, image.width(), image.height()), expected);
+    }
 }
 
 TEST(TextWatermark, DrawsUprightInsideItsRectangle)

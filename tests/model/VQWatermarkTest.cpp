@@ -42,6 +42,13 @@ TEST(Watermark, DefaultsAndOptions)
     EXPECT_TRUE(plain.isVisible());
     EXPECT_FALSE(plain.uuid().isNull());
 
+    // The starting point of copies: every size zero, not Qt's invalid (-1, -1).
+    const VQWatermark empty;
+    EXPECT_EQ(empty.size(), QSizeF(0, 0));
+    EXPECT_EQ(empty.relativeSize(), QSizeF(0, 0));
+    EXPECT_EQ(empty.maxSize(), QSizeF(0, 0));
+    EXPECT_FALSE(empty.hasMaxSize());
+
     VQWatermark optioned;
     optioned.initWatermarkWithOptions({{"type", 4}, {"title", "Arrow"}, {"proportional", false},
                                        {"alpha", 0.5}, {"size", QSizeF(30, 40)}});

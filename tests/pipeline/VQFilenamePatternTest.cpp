@@ -65,6 +65,39 @@ TEST(FilenamePattern, DateIsSafeAndFollowsStyle)
     QLocale::setDefault(saved);
 }
 
+TEST(FilenamePattern, DateStylesFollowTheLocale)
+{
+    // Noon UTC is the 12th in every time zone within eleven hours of it.
+    const QDateTime when(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC);
+    const struct {
+        const char *locale;
+        unsigned style;
+        const char *expected; // the whole name, or for the long style its date part
+    } cases[] = {
+        {"en_US", 0, "12-12-26"},
+        {"en_US", 1, "Dec 12 2026"},
+        {"en_US", 2, "December 12 2026"},
+        {"en_GB", 1, "12 Dec 2026"},
+        {"de_DE", 0, "12.12.26"},
+        {"de_DE", 1, "12.12.2026"},
+        {"de_DE", 2, "12. Dezember 2026"},
+    };
+    VQFilenamePattern pattern;
+    for (const auto &c : cases) {
+        pattern.setDateStyle(c.style);
+        const QString date = pattern.dateForLocale(when, QLocale(QLatin1String(c.locale)));
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.style) + ": " + date.toStdString());
+        if (c.style < 2) {
+            EXPECT_EQ(date, QLatin1String(c.expected));
+        } else {
+            // The long style: the date without a weekday, then the time with seconds.
+            EXPECT_TRUE(date.startsWith(QLatin1String(c.expected)));
+            EXPECT_TRUE(date.contains(QLatin1String(":00:00")));
+            EXPECT_FALSE(date.contains(QLatin1String("Saturday")) || date.contains(QLatin1String("Samstag")));
+        }
+    }
+}
+
 TEST(UniqueFilename, SkipsTakenNamesOnDiskAndInTheBatch)
 {
     QTemporaryDir dir;

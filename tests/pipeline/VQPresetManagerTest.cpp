@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -116,9 +117,8 @@ TEST_F(PresetStore, UnreadableFileIsKeptAsideNotLost)
 
 TEST_F(PresetStore, SweepDeletesOrphansAndKeepsLivePictures)
 {
-    VQPresetManager store(false);
+    // The files are there before the store reads presets.bin: what no preset names goes.
     auto picture = std::make_shared<VQWatermark>(VQWatermarkTypeImage);
-    store.firstPreset()->insertWatermark(picture, 0);
     const QString images = VQContainer::imagesFolder();
     const QString live = images + "/" + picture->uuidString() + ".png";
     const QString orphan = images + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".png";
@@ -128,10 +128,67 @@ TEST_F(PresetStore, SweepDeletesOrphansAndKeepsLivePictures)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
+        file.flush(); // a write at closing would make the file new again
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
     }
+    VQPresetManager store(false);
+    store.firstPreset()->insertWatermark(picture, 0);
     store.cleanupOrphanedPresetAssets(10);
     ASSERT_TRUE(VQTestSpinUntil([&] { return !QFile::exists(orphan); }));
     EXPECT_FALSE(QFile::exists(stray));
     EXPECT_TRUE(QFile::exists(live));
     EXPECT_TRUE(QFile::exists(writing));
+}
+
+// Two processes on one container: the window's store and an import from the command line
+// (or the extension beside the window). The older store's sweep must not delete what the
+// newer one added.
+TEST_F(PresetStore, SweepKeepsPicturesOfPresetsAnotherStoreAdded)
+{
+    VQPresetManager first(false);
+    const QString images = VQContainer::imagesFolder();
+    const auto writePicture = [](const QString &path, qint64 ageSeconds) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush(); // a write at closing would make the file new again
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    };
+
+    // The second store imports a preset whose picture it writes and names in presets.bin.
+    VQPresetManager second(false);
+    auto imported = std::make_shared<VQPreset>();
+    imported->setName("Imported");
+    auto picture = std::make_shared<VQWatermark>(VQWatermarkTypeImage);
+    imported->insertWatermark(picture, 0);
+    const QString importedPath = images + "/" + picture->uuidString() + ".png";
+    writePicture(importedPath, 0);
+    second.insertObject(imported, 1);
+    ASSERT_TRUE(second.waitForPendingSaves());
+
+    // A picture written after the first store's reading whose preset is not saved yet, and
+    // one named by presets.bin although its file looks older than that reading.
+    const QString unsaved = images + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".png";
+    writePicture(unsaved, 0);
+    auto older = std::make_shared<VQWatermark>(VQWatermarkTypeImage);
+    imported->insertWatermark(older, 1);
+    const QString olderPath = images + "/" + older->uuidString() + ".png";
+    writePicture(olderPath, 3600);
+    second.savePresets();
+    ASSERT_TRUE(second.waitForPendingSaves());
+    // An old picture nobody names still goes.
+    const QString orphan = images + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".png";
+    writePicture(orphan, 3600);
+
+    first.sweepOrphanedPresetAssets();
+    EXPECT_TRUE(QFile::exists(importedPath));
+    EXPECT_TRUE(QFile::exists(unsaved));
+    EXPECT_TRUE(QFile::exists(olderPath));
+    EXPECT_FALSE(QFile::exists(orphan));
+
+    // An unreadable presets.bin tells nothing about what is named: nothing is swept.
+    writePicture(orphan, 3600);
+    writeArchive("not an archive");
+    first.sweepOrphanedPresetAssets();
+    EXPECT_TRUE(QFile::exists(orphan));
 }

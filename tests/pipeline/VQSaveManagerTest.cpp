@@ -4,6 +4,7 @@
 #include "VQModel.h"
 #include "VQPresetManager.h"
 #include "VQSaveManager.h"
+#include "VQShapeWatermark.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <libheif/heif.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -214,5 +231,196 @@ TEST_F(SaveManager, FullOrReadOnlyDiskLeavesNothingAndSaysWhy)
         EXPECT_EQ(outcomes.at(0).status, VQSaveOutcome::WriteFailed);
         EXPECT_TRUE(outcomes.at(0).reason.contains(readOnly ? "Read-only" : "space")) << qPrintable(outcomes.at(0).reason);
         EXPECT_EQ(listing(disk.path()).join(" ").toStdString(), "");
+    }
+}
+
+namespace {
+
+// A phone photo in the HEIF family as phones write it: the picture stored sideways (48 × 32,
+// red on the left, blue on the right) with the container's rotation to show it upright
+// (32 × 48, red on top), and an EXIF block that states the same turn (orientation 6), a
+// camera make, a resolution and a location. Some converters write the EXIF orientation
+// alone, without the container's rotation (containerRotation false).
+QByteArray phoneHeif(heif_compression_format format, bool containerRotation)
+{
+    QImage stored(48, 32, QImage::Format_RGB888);
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x)
+            stored.setPixel(x, y, x < 24 ? qRgb(220, 30, 30) : qRgb(30, 30, 220));
+
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Quillon Test";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+    exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+    exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    Exiv2::URationalValue latitude;
+    latitude.read("48/1 8/1 0/1");
+    exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &latitude);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+
+    heif_context *context = heif_context_alloc();
+    heif_image *image = nullptr;
+    heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, stored.width(), stored.height(), 8);
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < stored.height(); ++y)
+        std::memcpy(plane + y * stride, stored.constScanLine(y), size_t(stored.width() * 3));
+    heif_encoder *encoder = nullptr;
+    heif_context_get_encoder_for_format(context, format, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    options->image_orientation = containerRotation ? heif_orientation_rotate_90_cw : heif_orientation_normal;
+    heif_image_handle *handle = nullptr;
+    heif_context_encode_image(context, image, encoder, options, &handle);
+    heif_context_add_exif_metadata(context, handle, blob.data(), int(blob.size()));
+    QByteArray bytes;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context *, const void *data, size_t size, void *userdata) {
+        static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), qsizetype(size));
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
+    };
+    heif_context_write(context, &writer, &bytes);
+    heif_encoding_options_free(options);
+    heif_image_handle_release(handle);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    heif_context_free(context);
+    return bytes;
+}
+
+bool isReddish(QRgb c)
+{
+    return qRed(c) > 150 && qBlue(c) < 100;
+}
+
+bool isBluish(QRgb c)
+{
+    return qBlue(c) > 150 && qRed(c) < 100;
+}
+
+// What exiftool reads from a file, as name → value, or nothing when it is not installed.
+std::optional<QJsonObject> exiftool(const QString &path)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(program, {"-j", "-n", "-G", path});
+    if (!process.waitForFinished(30000))
+        return QJsonObject();
+    const QJsonArray array = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    return array.isEmpty() ? QJsonObject() : array.first().toObject();
+}
+
+} // namespace
+
+TEST_F(SaveManager, HeifPhotosComeOutUprightInTheirOwnFormat)
+{
+    const struct {
+        const char *name;
+        heif_compression_format format;
+        const char *type;
+    } kinds[] = {{"phone.heic", heif_compression_HEVC, "public.heic"},
+                 {"phone.avif", heif_compression_AV1, "public.avif"}};
+    for (const auto &kind : kinds) {
+        if (!heif_have_encoder_for_format(kind.format))
+            GTEST_SKIP() << "no encoder for " << kind.name;
+        for (const bool strip : {false, true}) {
+            // The location case with the container's rotation, the other with EXIF alone.
+            QFile file(sources.filePath(kind.name));
+            file.remove();
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(phoneHeif(kind.format, !strip));
+            file.close();
+            SCOPED_TRACE(std::string(kind.name) + (strip ? ", location removed, EXIF orientation alone"
+                                                         : ", location kept, container rotation"));
+            model->removeAllObjects();
+            ASSERT_EQ(model->addURL(file.fileName(), store->firstPreset()->uuid()), 1);
+            store->firstPreset()->setShouldStripMetadata(strip);
+            QTemporaryDir folder;
+            const auto outcomes = saveAll(manager(folder.path()));
+            ASSERT_EQ(outcomes.size(), 1);
+            ASSERT_TRUE(outcomes.at(0).written()) << qPrintable(outcomes.at(0).reason);
+            const QString written = outcomes.at(0).destination;
+            EXPECT_EQ(QFileInfo(written).fileName(), QString::fromLatin1(kind.name));
+
+            const auto back = VQImageSource::createWithURL(written);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->typeIdentifier(), QLatin1String(kind.type));
+            EXPECT_EQ(back->pixelSize(), QSizeF(32, 48));
+            const QImage pixels = back->createImage();
+            ASSERT_EQ(pixels.size(), QSize(32, 48));
+            EXPECT_TRUE(isReddish(pixels.pixel(16, 4))) << std::hex << pixels.pixel(16, 4);
+            EXPECT_TRUE(isBluish(pixels.pixel(16, 44))) << std::hex << pixels.pixel(16, 44);
+
+            const VQImageProperties properties = back->properties();
+            EXPECT_EQ(properties.metadataValue("Exif.Image.Make"), "Quillon Test");
+            EXPECT_FALSE(properties.metadataKeys().contains("Exif.Image.Orientation"));
+            EXPECT_EQ(properties.value(kVQImagePropertyDPIWidth).toDouble(), 72.0);
+            EXPECT_EQ(properties.contains(kVQImagePropertyGPSDictionary), !strip);
+
+            if (const auto tags = exiftool(written)) {
+                EXPECT_FALSE(tags->contains("ExifTool:Error")) << qPrintable(tags->value("ExifTool:Error").toString());
+                EXPECT_EQ(tags->value("EXIF:Make").toString(), "Quillon Test");
+                EXPECT_FALSE(tags->contains("EXIF:Orientation"));
+                EXPECT_EQ(tags->contains("EXIF:GPSLatitude"), !strip);
+                EXPECT_EQ(tags->value("File:ImageWidth").toInt(), 32);
+                EXPECT_EQ(tags->value("File:ImageHeight").toInt(), 48);
+                EXPECT_FALSE(tags->contains("QuickTime:AuxiliaryImageType")); // no alpha plane for an opaque photo
+                EXPECT_FALSE(tags->contains("QuickTime:Rotation") && tags->value("QuickTime:Rotation").toInt() != 0);
+            }
+        }
+    }
+}
+
+TEST_F(SaveManager, AnimatedGifKeepsEveryFrameAndItsTiming)
+{
+    // Three frames of one colour each, shown for 0.1, 0.2 and 0.3 seconds, looping forever.
+    const QRgb colours[] = {qRgb(200, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 200)};
+    QList<VQGifCodec::Frame> frames;
+    for (int i = 0; i < 3; ++i) {
+        QImage frame(60, 40, QImage::Format_RGB32);
+        frame.fill(colours[i]);
+        frames.append({frame, 100 * (i + 1)});
+    }
+    QString error;
+    const QByteArray gif = VQGifCodec::encode(frames, 0, &error);
+    ASSERT_FALSE(gif.isEmpty()) << qPrintable(error);
+    QFile file(sources.filePath("spinner.gif"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gif);
+    file.close();
+    ASSERT_EQ(model->addURL(file.fileName(), store->firstPreset()->uuid()), 1);
+
+    // A white square in the middle of every frame.
+    auto square = VQShapeWatermark::squareShapeWatermark();
+    square->setFillColor(Qt::white);
+    square->setStrokeColor(Qt::white);
+    store->firstPreset()->insertWatermark(square, 0);
+    square->setRelativeQuadrant(VQRelativeQuadrantTopLeft);
+    square->setRelativePosition(QPointF(0.25, 0.25));
+    square->setRelativeSize(QSizeF(0.5, 0.5));
+    square->setShouldUseRelativePosition(true);
+    square->setShouldUseRelativeSize(true);
+
+    const auto outcomes = saveAll(manager(output.path()));
+    ASSERT_EQ(outcomes.size(), 1);
+    ASSERT_TRUE(outcomes.at(0).written()) << qPrintable(outcomes.at(0).reason);
+    QImageReader reader(output.filePath("spinner.gif"), "gif");
+    ASSERT_EQ(reader.imageCount(), 3);
+    EXPECT_EQ(reader.loopCount(), -1); // forever, as the source
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QImage frame;
+        ASSERT_TRUE(reader.read(&frame));
+        EXPECT_EQ(reader.nextImageDelay(), 100 * (i + 1));
+        ASSERT_EQ(frame.size(), QSize(60, 40));
+        EXPECT_EQ(frame.pixel(2, 2) & 0xFFFFFF, colours[i] & 0xFFFFFF);
+        EXPECT_EQ(frame.pixel(30, 20) & 0xFFFFFF, 0xFFFFFFu); // stamped
     }
 }

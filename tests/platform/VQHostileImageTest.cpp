@@ -153,3 +153,23 @@ TEST(HostileImages, OversizedMetadataBlocksAreNotCopied)
     ASSERT_FALSE(out.isEmpty()) << qPrintable(error);
     EXPECT_LT(out.size(), 1 << 20);
 }
+
+TEST(HostileImages, HeifFilesMeetTheSameLimits)
+{
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 120, 200));
+    const QByteArray heic = VQImageDestination::encodedData(photo, VQImageProperties(), QStringLiteral("public.heic"));
+    if (heic.isEmpty())
+        GTEST_SKIP() << "no HEVC encoder";
+    ASSERT_TRUE(refusal(heic).isEmpty());
+    {
+        // The size the container declares meets the limit before anything is decoded.
+        PixelLimit limit(64 * 48 - 1);
+        EXPECT_TRUE(refusal(heic).contains("pixels allowed")) << qPrintable(refusal(heic));
+    }
+    // Cut short anywhere: refused with a reason, never a crash or a half picture.
+    for (const qsizetype keep : {qsizetype(12), qsizetype(40), heic.size() / 2, heic.size() - 10}) {
+        SCOPED_TRACE(keep);
+        EXPECT_FALSE(refusal(heic.left(keep)).isEmpty());
+    }
+}

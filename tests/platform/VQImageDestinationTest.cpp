@@ -8,10 +8,12 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <unistd.h>
 
@@ -134,6 +136,120 @@ TEST(VQImageDestinationTest, RoundTripInEveryWritableFormat)
     EXPECT_EQ(jpeg->properties().metadataValue(QStringLiteral("Exif.Photo.PixelXDimension")), QStringLiteral("60"));
 }
 
+namespace {
+
+// An uncompressed RGB TIFF of 4 × 2 grey pixels with no resolution tags, as scanners and
+// some editors write them; Qt's writer always adds a resolution, so this is built by hand.
+QByteArray tiffWithoutResolution()
+{
+    const quint16 width = 4, height = 2;
+    const struct {
+        quint16 tag, type;
+        quint32 count, value;
+    } entries[] = {
+        {256, 3, 1, width}, {257, 3, 1, height}, {258, 3, 3, 0 /* offset below */}, {259, 3, 1, 1},
+        {262, 3, 1, 2},     {273, 4, 1, 0 /* pixels */}, {277, 3, 1, 3}, {278, 3, 1, height},
+        {279, 4, 1, quint32(width * height * 3)},
+    };
+    const quint32 count = sizeof(entries) / sizeof(entries[0]);
+    const quint32 ifd = 8, bits = ifd + 2 + count * 12 + 4, pixels = bits + 6;
+    QByteArray tiff("II*\0", 4);
+    tiff.append(QByteArray(4, 0));
+    qToLittleEndian(ifd, tiff.data() + 4);
+    QByteArray directory(2, 0);
+    qToLittleEndian(quint16(count), directory.data());
+    for (const auto &e : entries) {
+        QByteArray entry(12, 0);
+        qToLittleEndian(e.tag, entry.data());
+        qToLittleEndian(e.type, entry.data() + 2);
+        qToLittleEndian(e.count, entry.data() + 4);
+        const quint32 value = e.tag == 258 ? bits : e.tag == 273 ? pixels : e.value;
+        if (e.type == 3 && e.count == 1)
+            qToLittleEndian(quint16(value), entry.data() + 8);
+        else
+            qToLittleEndian(value, entry.data() + 8);
+        directory += entry;
+    }
+    directory += QByteArray(4, 0);
+    tiff += directory;
+    for (int i = 0; i < 3; ++i)
+        tiff += QByteArray("\x08\0", 2);
+    tiff += QByteArray(width * height * 3, char(0x80));
+    return tiff;
+}
+
+QByteArray encodeAs(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// Whether the PNG has a chunk of this type.
+bool pngHasChunk(const QByteArray &png, const char *type)
+{
+    for (qsizetype pos = 8; pos + 12 <= png.size();) {
+        if (png.mid(pos + 4, 4) == type)
+            return true;
+        pos += 12 + qsizetype(qFromBigEndian<quint32>(png.constData() + pos));
+    }
+    return false;
+}
+
+QByteArray withoutPngChunk(QByteArray png, const char *type)
+{
+    for (qsizetype pos = 8; pos + 12 <= png.size();) {
+        const qsizetype length = 12 + qsizetype(qFromBigEndian<quint32>(png.constData() + pos));
+        if (png.mid(pos + 4, 4) == type)
+            return png.remove(pos, length);
+        pos += length;
+    }
+    return png;
+}
+
+} // namespace
+
+TEST(VQImageDestinationTest, DensityOnlyWhereTheSourceHadOne)
+{
+    QImage dense = quadrantImage(8, 6);
+    dense.setDotsPerMeterX(int(std::lround(300 / 0.0254)));
+    dense.setDotsPerMeterY(int(std::lround(300 / 0.0254)));
+    const struct {
+        const char *name;
+        QByteArray source;
+        const char *type;
+        double dpi; // 0: none
+    } cases[] = {
+        {"PNG without pHYs", withoutPngChunk(encodeAs(quadrantImage(8, 6), "png"), "pHYs"), "public.png", 0},
+        {"PNG at 300 dpi", encodeAs(dense, "png"), "public.png", 72},
+        {"TIFF without resolution", tiffWithoutResolution(), "public.tiff", 0},
+        {"TIFF at 300 dpi", encodeAs(dense, "tiff"), "public.tiff", 72},
+        {"JPEG without density", taggedJpeg(quadrantImage(8, 6), 1, 0), "public.jpeg", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = VQImageSource::createWithData(c.source);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->properties().contains(kVQImagePropertyDPIWidth), c.dpi > 0);
+        QString error;
+        const QByteArray out = VQImageDestination::encodedData(
+            source->createImage(), propertiesForImageSource(source.get(), false), QLatin1String(c.type), &error);
+        ASSERT_FALSE(out.isEmpty()) << qPrintable(error);
+        const auto back = VQImageSource::createWithData(out);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->createImage().size(), source->createImage().size());
+        const VQImageProperties p = back->properties();
+        EXPECT_EQ(p.value(kVQImagePropertyDPIWidth).toDouble(), c.dpi);
+        EXPECT_EQ(p.value(kVQImagePropertyDPIHeight).toDouble(), c.dpi);
+        EXPECT_EQ(p.metadataKeys().contains(QStringLiteral("Exif.Image.XResolution")), c.dpi > 0);
+        if (QLatin1String(c.type) == QLatin1String("public.png")) {
+            EXPECT_EQ(pngHasChunk(out, "pHYs"), c.dpi > 0);
+        }
+    }
+}
+
 TEST(VQImageDestinationTest, LocationStaysUnlessRemoved)
 {
     const auto source = VQImageSource::createWithData(taggedJpeg(quadrantImage(80, 60), 1, 0));
@@ -154,11 +270,11 @@ TEST(VQImageDestinationTest, LocationStaysUnlessRemoved)
 TEST(VQImageDestinationTest, TypesItCannotWrite)
 {
     QTemporaryDir dir;
-    for (const char *type : {"com.compuserve.gif", "public.svg-image", "public.unknown", ""})
+    for (const char *type : {"public.svg-image", "public.unknown", ""})
         EXPECT_EQ(VQImageDestination::createWithURL(dir.filePath(QStringLiteral("x")), QLatin1String(type)), nullptr) << type;
     const QStringList writable = VQImageDestination::writableTypeIdentifiers();
     EXPECT_TRUE(writable.contains(QStringLiteral("public.jpeg")));
-    EXPECT_FALSE(writable.contains(QStringLiteral("com.compuserve.gif")));
+    EXPECT_FALSE(writable.contains(QStringLiteral("public.svg-image")));
     const struct {
         const char *type, *extension;
     } extensions[] = {{"public.jpeg", "jpg"}, {"public.png", "png"}, {"public.tiff", "tif"},

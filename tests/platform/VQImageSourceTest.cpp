@@ -397,6 +397,66 @@ TEST(VQImageSourceTest, TypeComesFromTheContent)
     EXPECT_EQ(VQImageSource::createWithURL(dir.filePath(QStringLiteral("missing.png"))), nullptr);
 }
 
+// An ISO media file's first box as phones and encoders write it: size, "ftyp", the major
+// brand, a minor version and the compatible brands.
+QByteArray ftypBox(const QByteArray &major, const QList<QByteArray> &compatible)
+{
+    QByteArray box(4, 0);
+    box += "ftyp" + major + QByteArray(4, 0);
+    for (const QByteArray &brand : compatible)
+        box += brand;
+    qToBigEndian(quint32(box.size()), box.data());
+    return box + QByteArray("\0\0\0\x08meta", 8);
+}
+
+TEST(VQImageSourceTest, HeifBrandsAndImagesWeCannotRead)
+{
+    const struct {
+        QByteArray head;
+        const char *type;
+    } brands[] = {
+        {ftypBox("heic", {"mif1", "heic"}), "public.heic"},
+        {ftypBox("mif1", {"mif1", "heic"}), "public.heic"},
+        {ftypBox("avif", {"avif", "mif1", "miaf"}), "public.avif"},
+        {ftypBox("mif1", {"mif1", "avif"}), "public.avif"},
+        {ftypBox("mif1", {"mif1"}), "public.heif"},
+        {ftypBox("isom", {"isom", "mp41"}), ""}, // a video
+        {ftypBox("crx ", {"crx ", "isom"}), ""}, // a RAW container
+    };
+    for (const auto &c : brands) {
+        SCOPED_TRACE(c.head.mid(8, 4).toStdString());
+        EXPECT_EQ(VQImageSource::typeIdentifierForData(c.head), QLatin1String(c.type));
+    }
+
+    QByteArray noise(4096, 0);
+    QRandomGenerator generator(7);
+    for (auto &byte : noise)
+        byte = char(generator.bounded(256));
+    noise[0] = 'x'; // no signature by chance
+    const struct {
+        QByteArray head;
+        const char *name;
+        bool image;
+    } files[] = {
+        {noise, "IMG_0001.CR2", true},                        // unreadable RAW, known by its name
+        {noise, "DSC_0001.nef", true},
+        {QByteArray("IIU\0\x08\0\0\0", 8) + noise, "P1000001", true}, // RAW by its bytes alone
+        {ftypBox("crx ", {"crx ", "isom"}), "photo.bin", true},
+        {QByteArray("8BPS\0\x01", 6), "layers", true},
+        {ftypBox("heic", {"mif1", "heic"}), "IMG_0002", true},
+        {QByteArray("\x89PNG\r\n\x1A\n", 8), "picture.txt", true}, // the content wins
+        {QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"), "IMG_0001.xmp", false},
+        {QByteArray("Notes for the shoot\n"), "notes.txt", false},
+        {noise, "archive.zip", false},
+        {noise, "no-extension", false},
+        {noise, "trailing.", false},
+    };
+    for (const auto &c : files) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VQImageSource::looksLikeImage(c.head, QLatin1String(c.name)), c.image);
+    }
+}
+
 TEST(VQImageSourceTest, HostileBytesNeverCrashOrAllocateHugely)
 {
     const QByteArray jpeg = taggedJpeg(quadrantImage(200, 100), Metadata{});

@@ -1,7 +1,8 @@
 #pragma once
 
 // Where the pictures of image watermarks are kept: the "images" folder of the application
-// folder in the shared container. Each picture is a file named after its watermark.
+// folder in the shared container. Each picture is a file named after its watermark. A
+// container path like those of VQContainer, so the model reaches it without the pipeline.
 
 #include "VQExport.h"
 
