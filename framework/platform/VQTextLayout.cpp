@@ -1,5 +1,6 @@
 #include "VQTextLayout.h"
 
+#include "VQArchivedFont.h"
 #include "VQGraphicsContext.h"
 #include "VQRect.h"
 
@@ -74,6 +75,12 @@ QFont VQTextLayout::fontWithName(const QString &name, double size)
         font.setStyleHint(QFont::SansSerif);
     } else if (QFontDatabase::hasFamily(trimmed)) {
         font.setFamily(trimmed);
+    } else if (QString family, style; VQArchivedFont::installedFace(trimmed, &family, &style)) {
+        // A PostScript name of an installed face.
+        font.setFamily(family);
+        applyStyleWords(font, style);
+        if (QFontDatabase::styles(family).contains(style))
+            font.setStyleName(style);
     } else {
         // "Family-Style" as archives write it; otherwise the name goes to fontconfig as a
         // family, which knows the usual substitutes.
