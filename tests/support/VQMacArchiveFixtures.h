@@ -2,7 +2,7 @@
 
 // Colour and font objects in the shapes the Mac's frameworks archive them, each as a small
 // keyed archive whose root is the object. Keys, classes, colour-space forms, flags and
-// values mirror public archives (tests/support/MAC-FIXTURES.md names them); the ICC
+// values mirror public archives (README-mac-fixtures.md beside this names them); the ICC
 // profiles are made here with QColorSpace.
 
 #include <QByteArray>
