@@ -41,12 +41,16 @@ QByteArray shortestNumber(double value)
 // Copies an object of one "$objects" list, with everything it references, into another.
 // Each object is copied once (shared references stay shared, cycles stay cycles); class
 // dictionaries go through classUid so that the target keeps one per class.
+// Objects an extracted graph may hold: colours and fonts hold a handful.
+constexpr int kMaxGraphObjects = 256;
+
 struct GraphCopy
 {
     plist_t from = nullptr;
     std::function<quint64(plist_t)> append;
     std::function<quint64(plist_t)> classUid; // of a class dictionary of `from`
     QHash<quint64, quint64> copied;
+    int maxObjects = 1'000'000; // more objects than this and the copy fails
     bool failed = false;
 
     quint64 copy(quint64 uid, int depth)
@@ -57,7 +61,7 @@ struct GraphCopy
         if (found != copied.constEnd())
             return *found;
         plist_t node = uid < plist_array_get_size(from) ? plist_array_get_item(from, uint32_t(uid)) : nullptr;
-        if (!node || depth > 32) {
+        if (!node || depth > 32 || copied.size() >= maxObjects) {
             failed = true;
             return 0;
         }
@@ -472,6 +476,7 @@ QByteArray VQKeyedArchiver::archivedDataWithObjectGraph(const void *objects, qui
     QHash<QString, quint64> classes;
     GraphCopy graph;
     graph.from = from;
+    graph.maxObjects = kMaxGraphObjects;
     graph.append = [&](plist_t node) {
         plist_array_append_item(to, node);
         return count++;

@@ -43,7 +43,7 @@ public:
     static QByteArray archivedDataWithObjects(void *objects, quint64 rootUid);
     // The archive of the object at uid of an "$objects" list (a libplist array, left as it
     // is) and of everything it references, as its own keyed archive. Empty when a reference
-    // is out of range or the graph is nested deeper than 32.
+    // is out of range, the graph is nested deeper than 32 or holds more than 256 objects.
     static QByteArray archivedDataWithObjectGraph(const void *objects, quint64 uid);
     // Appends the root object of an archive, with everything it references, to an
     // "$objects" list (a libplist array); answers its UID there, or 0 when the archive

@@ -166,3 +166,17 @@ TEST(ColorCoding, NilIsAReferenceToNull)
     plist_free(root);
     EXPECT_FALSE(VQKeyedUnarchiver::unarchivedObject(archive, kFont).isValid());
 }
+
+// A colour that drags a large graph along is read, but not kept as archived: a hostile
+// archive of many such colours costs no more than its size.
+TEST(ColorCoding, ColoursWithLargeGraphsAreNotKeptAsArchived)
+{
+    QVariantList strings;
+    for (int i = 0; i < 1000; ++i)
+        strings << QString::number(i);
+    const QByteArray archive = VQReplaceArchivedObject(VQMacColorFixtures()[1].archive, "NSExtra", write(strings));
+    const VQArchivedColor colour = readColour(archive);
+    ASSERT_TRUE(colour.isValid());
+    EXPECT_FALSE(colour.hasArchive());
+    EXPECT_NEAR(colour.color().greenF(), 0.2118, 1.0 / 255);
+}
