@@ -3,11 +3,16 @@
 #include "VQTextLayout.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -112,7 +117,33 @@ QFont VQArchivedFont::resolve(const QString &postScriptName, double size)
 
 bool VQArchivedFont::installedFace(const QString &postScriptName, QString *family, QString *style)
 {
-    return !postScriptName.isEmpty() && exactFace(postScriptName, family, style);
+    if (postScriptName.isEmpty())
+        return false;
+    // Text is measured many times over while a size is fitted: the answers are kept.
+    static QMutex mutex;
+    static QHash<QString, std::optional<std::pair<QString, QString>>> faces;
+    {
+        QMutexLocker locker(&mutex);
+        const auto found = faces.constFind(postScriptName);
+        if (found != faces.constEnd()) {
+            if (*found) {
+                *family = (*found)->first;
+                *style = (*found)->second;
+            }
+            return found->has_value();
+        }
+    }
+    QString foundFamily, foundStyle;
+    const bool found = exactFace(postScriptName, &foundFamily, &foundStyle);
+    QMutexLocker locker(&mutex);
+    if (faces.size() > 1024)
+        faces.clear();
+    faces.insert(postScriptName, found ? std::make_optional(std::make_pair(foundFamily, foundStyle)) : std::nullopt);
+    if (found) {
+        *family = foundFamily;
+        *style = foundStyle;
+    }
+    return found;
 }
 
 QString VQArchivedFont::postScriptNameOf(const QFont &font)
