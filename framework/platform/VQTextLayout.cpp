@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -68,6 +69,14 @@ VQTextLayout::LineMetrics metricsOf(const QTextLine &line)
 
 QFont VQTextLayout::fontWithName(const QString &name, double size)
 {
+    // Monospaced faces archives name that fontconfig knows no substitute for: drawn with
+    // DejaVu Sans Mono (which Menlo is drawn from, glyph for glyph in width) rather than
+    // with a proportional default.
+    static std::once_flag substitutes;
+    std::call_once(substitutes, [] {
+        for (const char *family : {"Menlo", "SFMono", "SF Mono", "Monaco"})
+            QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans Mono"));
+    });
     const QString trimmed = name.trimmed();
     QFont font;
     if (trimmed.isEmpty()) {

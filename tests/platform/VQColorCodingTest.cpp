@@ -145,6 +145,7 @@ TEST(ColorCoding, PostScriptNamesResolveThroughFontconfig)
         {"DejaVuSans-Bold", "DejaVu Sans", true},
         {"Helvetica", "Nimbus Sans", false},
         {"Helvetica-Bold", "Nimbus Sans", true},
+        {"Menlo-Regular", "DejaVu Sans Mono", false},
     };
     for (const auto &c : cases) {
         const QFontInfo info(VQArchivedFont::resolve(QString::fromLatin1(c.name), 12));
