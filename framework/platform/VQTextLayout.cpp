@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -67,16 +66,25 @@ VQTextLayout::LineMetrics metricsOf(const QTextLine &line)
 
 } // namespace
 
+namespace {
+
+// Monospaced faces archives name that fontconfig knows no substitute for: drawn with
+// DejaVu Sans Mono (which Menlo is drawn from, glyph for glyph in width) rather than with a
+// proportional default. Registered as the library loads, before any thread measures text.
+bool registerSubstitutes()
+{
+    for (const char *family : {"Menlo", "SFMono", "SF Mono", "Monaco"})
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans Mono"));
+    return true;
+}
+
+const bool kSubstitutesRegistered = registerSubstitutes();
+
+} // namespace
+
 QFont VQTextLayout::fontWithName(const QString &name, double size)
 {
-    // Monospaced faces archives name that fontconfig knows no substitute for: drawn with
-    // DejaVu Sans Mono (which Menlo is drawn from, glyph for glyph in width) rather than
-    // with a proportional default.
-    static std::once_flag substitutes;
-    std::call_once(substitutes, [] {
-        for (const char *family : {"Menlo", "SFMono", "SF Mono", "Monaco"})
-            QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans Mono"));
-    });
+    Q_UNUSED(kSubstitutesRegistered);
     const QString trimmed = name.trimmed();
     QFont font;
     if (trimmed.isEmpty()) {
