@@ -173,7 +173,7 @@ void VQArrowWatermark::initWithCoder(VQKeyedUnarchiver &coder)
     VQWatermark::initWithCoder(coder);
     m_arrowBounds = QRectF();
     m_strokeThickness = coder.decodeFloat(kVQArrowStrokeThickness);
-    m_strokeColor = coder.decodeObject(kVQArrowStrokeColorKey, {QStringLiteral("NSColor")}).value<QColor>();
+    m_strokeColor = coder.decodeObject(kVQArrowStrokeColorKey, {QStringLiteral("NSColor")}).value<VQArchivedColor>();
     m_relativeBeginning = coder.decodeSize(kVQArrowShapeRelativeBeginKey);
     m_relativeEnding = coder.decodeSize(kVQArrowShapeRelativeEndKey);
     // Without bounds the setters leave the decoded relative ends alone; setting the begin
@@ -186,7 +186,7 @@ void VQArrowWatermark::encodeWithCoder(VQKeyedArchiver &coder) const
 {
     VQWatermark::encodeWithCoder(coder);
     coder.encodeFloat(kVQArrowStrokeThickness, float(m_strokeThickness));
-    coder.encodeObject(kVQArrowStrokeColorKey, m_strokeColor);
+    coder.encodeObject(kVQArrowStrokeColorKey, QVariant::fromValue(m_strokeColor));
     coder.encodePoint(kVQArrowShapeBeginPointKey, beginPoint());
     coder.encodePoint(kVQArrowShapeEndPointKey, endPoint());
     coder.encodeSize(kVQArrowShapeRelativeBeginKey, m_relativeBeginning);
@@ -261,8 +261,8 @@ void VQArrowWatermark::renderInContext(VQGraphicsContext &context)
         applyShadow(context);
         if (!m_strokeColor.isValid())
             return;
-        context.setStrokeColor(m_strokeColor);
-        context.setFillColor(m_strokeColor);
+        context.setStrokeColor(m_strokeColor.color());
+        context.setFillColor(m_strokeColor.color());
         context.setLineWidth(m_strokeThickness);
         context.setAlpha(alpha());
         context.setLineCap(Qt::RoundCap);

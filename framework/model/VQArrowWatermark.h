@@ -16,6 +16,8 @@
 #include "VQExport.h"
 #include "VQWatermark.h"
 
+#include "VQArchivedColor.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QSizeF>
@@ -43,8 +45,10 @@ public:
     double strokeThickness() const { return m_strokeThickness; }
     void setStrokeThickness(double thickness) { m_strokeThickness = thickness; }
     // An invalid colour draws nothing.
-    QColor strokeColor() const { return m_strokeColor; }
-    void setStrokeColor(const QColor &color) { m_strokeColor = color; }
+    // In sRGB. Setting the colour it already has keeps its archived form.
+    QColor strokeColor() const { return m_strokeColor.color(); }
+    void setStrokeColor(const QColor &color) { m_strokeColor = m_strokeColor.edited(color); }
+    VQArchivedColor archivedStrokeColor() const { return m_strokeColor; }
     bool pointsRight() const { return m_pointsRight; }
     void setPointsRight(bool on) { m_pointsRight = on; }
     // Whether the end lies above the begin (y up).
@@ -103,7 +107,7 @@ public:
 
 private:
     double m_strokeThickness = 0;
-    QColor m_strokeColor;
+    VQArchivedColor m_strokeColor;
     bool m_pointsRight = false;
     bool m_pointsDown = false;
     QSizeF m_relativeBeginning;

@@ -58,8 +58,8 @@ void VQShapeWatermark::initWithCoder(VQKeyedUnarchiver &coder)
     VQWatermark::initWithCoder(coder);
     const QStringList colour{QStringLiteral("NSColor")};
     m_strokeThickness = coder.decodeFloat(kVQShapeStrokeThickness);
-    m_strokeColor = coder.decodeObject(kVQShapeStrokeColorKey, colour).value<QColor>();
-    m_fillColor = coder.decodeObject(kVQShapeFillColorKey, colour).value<QColor>();
+    m_strokeColor = coder.decodeObject(kVQShapeStrokeColorKey, colour).value<VQArchivedColor>();
+    m_fillColor = coder.decodeObject(kVQShapeFillColorKey, colour).value<VQArchivedColor>();
     m_shapeType = unsigned(coder.decodeInteger(kVQShapeTypeKey));
     m_lineDash = coder.decodeFloat(kVQShapeLineDashKey);
 }
@@ -68,8 +68,8 @@ void VQShapeWatermark::encodeWithCoder(VQKeyedArchiver &coder) const
 {
     VQWatermark::encodeWithCoder(coder);
     coder.encodeFloat(kVQShapeStrokeThickness, float(m_strokeThickness));
-    coder.encodeObject(kVQShapeStrokeColorKey, m_strokeColor);
-    coder.encodeObject(kVQShapeFillColorKey, m_fillColor);
+    coder.encodeObject(kVQShapeStrokeColorKey, QVariant::fromValue(m_strokeColor));
+    coder.encodeObject(kVQShapeFillColorKey, QVariant::fromValue(m_fillColor));
     coder.encodeInteger(kVQShapeTypeKey, m_shapeType);
     coder.encodeFloat(kVQShapeLineDashKey, float(m_lineDash));
 }
@@ -131,8 +131,8 @@ void VQShapeWatermark::drawOutlinedPath(VQGraphicsContext &context, bool ellipse
             context.setLineDash(0, {m_lineDash});
         if (!m_strokeColor.isValid() || !m_fillColor.isValid())
             return;
-        context.setStrokeColor(m_strokeColor);
-        context.setFillColor(m_fillColor);
+        context.setStrokeColor(m_strokeColor.color());
+        context.setFillColor(m_fillColor.color());
         context.setLineWidth(m_strokeThickness);
         context.setAlpha(alpha());
         const QRectF rect = frame();

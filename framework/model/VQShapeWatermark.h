@@ -6,6 +6,8 @@
 #include "VQExport.h"
 #include "VQWatermark.h"
 
+#include "VQArchivedColor.h"
+
 #include <QColor>
 
 #include <memory>
@@ -39,10 +41,13 @@ public:
     unsigned shapeType() const { return m_shapeType; }
     void setShapeType(unsigned type) { m_shapeType = type; }
     // An invalid colour (in either) draws no shape.
-    QColor strokeColor() const { return m_strokeColor; }
-    void setStrokeColor(const QColor &color) { m_strokeColor = color; }
-    QColor fillColor() const { return m_fillColor; }
-    void setFillColor(const QColor &color) { m_fillColor = color; }
+    // Colours in sRGB. Setting the colour a colour already has keeps its archived form.
+    QColor strokeColor() const { return m_strokeColor.color(); }
+    void setStrokeColor(const QColor &color) { m_strokeColor = m_strokeColor.edited(color); }
+    QColor fillColor() const { return m_fillColor.color(); }
+    void setFillColor(const QColor &color) { m_fillColor = m_fillColor.edited(color); }
+    VQArchivedColor archivedStrokeColor() const { return m_strokeColor; }
+    VQArchivedColor archivedFillColor() const { return m_fillColor; }
     double strokeThickness() const { return m_strokeThickness; }
     void setStrokeThickness(double thickness) { m_strokeThickness = thickness; }
     // Length of the outline's dashes and of the gaps between them; 0 draws solid.
@@ -65,8 +70,8 @@ private:
     void drawOutlinedPath(VQGraphicsContext &context, bool ellipse);
 
     unsigned m_shapeType = 0;
-    QColor m_strokeColor;
-    QColor m_fillColor;
+    VQArchivedColor m_strokeColor;
+    VQArchivedColor m_fillColor;
     double m_strokeThickness = 0;
     double m_lineDash = 0;
 };

@@ -56,7 +56,7 @@ VQPath VQStrikethroughWatermark::diagonalsPath() const
 void VQStrikethroughWatermark::initWithCoder(VQKeyedUnarchiver &coder)
 {
     VQWatermark::initWithCoder(coder);
-    m_color = coder.decodeObject(kVQStrikethroughWatermarkColor, {QStringLiteral("NSColor")}).value<QColor>();
+    m_color = coder.decodeObject(kVQStrikethroughWatermarkColor, {QStringLiteral("NSColor")}).value<VQArchivedColor>();
     m_lineDash = coder.decodeFloat(kVQStrikethroughWatermarkLineDash);
     m_strokeThickness = coder.decodeFloat(kVQStrikethroughWatermarkStrokeThickness);
 }
@@ -64,7 +64,7 @@ void VQStrikethroughWatermark::initWithCoder(VQKeyedUnarchiver &coder)
 void VQStrikethroughWatermark::encodeWithCoder(VQKeyedArchiver &coder) const
 {
     VQWatermark::encodeWithCoder(coder);
-    coder.encodeObject(kVQStrikethroughWatermarkColor, m_color);
+    coder.encodeObject(kVQStrikethroughWatermarkColor, QVariant::fromValue(m_color));
     coder.encodeFloat(kVQStrikethroughWatermarkLineDash, float(m_lineDash));
     coder.encodeFloat(kVQStrikethroughWatermarkStrokeThickness, float(m_strokeThickness));
 }
@@ -101,7 +101,7 @@ void VQStrikethroughWatermark::renderInContext(VQGraphicsContext &context)
     CGContextSaveStateWithCompletion(context, [&] {
         if (!m_color.isValid())
             return;
-        context.setStrokeColor(m_color);
+        context.setStrokeColor(m_color.color());
         context.setLineWidth(m_strokeThickness);
         if (m_lineDash != 0)
             context.setLineDash(0, {m_lineDash});

@@ -9,6 +9,8 @@
 #include "VQPath.h"
 #include "VQWatermark.h"
 
+#include "VQArchivedColor.h"
+
 #include <QColor>
 
 #include <memory>
@@ -29,8 +31,10 @@ public:
     static std::shared_ptr<VQStrikethroughWatermark> strikethroughWatermark();
 
     // An invalid colour draws nothing.
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color) { m_color = color; }
+    // In sRGB. Setting the colour it already has keeps its archived form.
+    QColor color() const { return m_color.color(); }
+    void setColor(const QColor &color) { m_color = m_color.edited(color); }
+    VQArchivedColor archivedColor() const { return m_color; }
     double strokeThickness() const { return m_strokeThickness; }
     void setStrokeThickness(double thickness) { m_strokeThickness = thickness; }
     // Length of dashes and gaps; 0 draws solid.
@@ -50,7 +54,7 @@ public:
     void renderInContext(VQGraphicsContext &context) override;
 
 private:
-    QColor m_color;
+    VQArchivedColor m_color;
     double m_strokeThickness = 0;
     double m_lineDash = 0;
 };

@@ -89,7 +89,8 @@ std::shared_ptr<VQTextWatermark> VQTextWatermark::textWatermark()
                                          {QLatin1String(kVQWatermarkProportionalKey), true}});
     watermark->setStringValue(QStringLiteral("Text..."));
     watermark->setFontSize(96);
-    watermark->setFont(VQTextLayout::fontWithName(QStringLiteral("Helvetica"), watermark->fontSize()));
+    watermark->setArchivedFont(VQArchivedFont(QStringLiteral("Helvetica"), watermark->fontSize(),
+                                              VQArchivedFont::kDefaultFlags, QByteArray()));
     watermark->setFontColor(QColor(Qt::black));
     watermark->setShouldUseDynamicFontSize(false);
     watermark->setShouldUseRelativeSize(false);
@@ -110,13 +111,19 @@ void VQTextWatermark::setStringValue(const QString &string)
 
 void VQTextWatermark::setFont(const QFont &font)
 {
+    m_font = m_font.edited(font);
+    reloadText();
+}
+
+void VQTextWatermark::setArchivedFont(const VQArchivedFont &font)
+{
     m_font = font;
     reloadText();
 }
 
 QString VQTextWatermark::fontName() const
 {
-    return VQTextLayout::fontName(m_font);
+    return m_font.postScriptName();
 }
 
 void VQTextWatermark::setFontSize(double size)
@@ -147,11 +154,9 @@ void VQTextWatermark::initWithCoder(VQKeyedUnarchiver &coder)
     VQWatermark::initWithCoder(coder);
     const QSizeF archivedBox = size();
     setRotation(coder.decodeFloat(kVQWatermarkRotationKey));
-    const QVariant font = coder.decodeObject(kVQTextWatermarkFont, {QStringLiteral("NSFont")});
-    setFont(font.typeId() == QMetaType::QFont ? font.value<QFont>() : QFont());
+    setArchivedFont(coder.decodeObject(kVQTextWatermarkFont, {QStringLiteral("NSFont")}).value<VQArchivedFont>());
     setFontSize(coder.decodeFloat(kVQTextWatermarkFontSize));
-    const QVariant color = coder.decodeObject(kVQTextWatermarkFontColor, {QStringLiteral("NSColor")});
-    setFontColor(color.typeId() == QMetaType::QColor ? color.value<QColor>() : QColor());
+    m_fontColor = coder.decodeObject(kVQTextWatermarkFontColor, {QStringLiteral("NSColor")}).value<VQArchivedColor>();
     setShouldUseDynamicFontSize(coder.decodeInteger(kVQTextWatermarkUseDynamicFontSizeKey) != 0
                                 || coder.decodeBool(kVQTextWatermarkUseDynamicFontSizeKey));
     const QVariant string = coder.decodeObject(kVQTextWatermarkStringKey,
@@ -169,13 +174,8 @@ void VQTextWatermark::encodeWithCoder(VQKeyedArchiver &coder) const
 {
     VQWatermark::encodeWithCoder(coder);
     coder.encodeObject(kVQTextWatermarkStringKey, m_string);
-    coder.encodeObject(kVQTextWatermarkFontColor, m_fontColor);
-    // The archive names a font by family and style; a font chosen by weight and slant
-    // gets the style those make.
-    QFont font = m_font;
-    if (font.styleName().isEmpty())
-        font.setStyleName(VQTextLayout::fontStyleName(m_font));
-    coder.encodeObject(kVQTextWatermarkFont, font);
+    coder.encodeObject(kVQTextWatermarkFontColor, QVariant::fromValue(m_fontColor));
+    coder.encodeObject(kVQTextWatermarkFont, QVariant::fromValue(m_font));
     coder.encodeFloat(kVQTextWatermarkFontSize, float(m_fontSize));
     coder.encodeInteger(kVQTextWatermarkUseDynamicFontSizeKey, m_dynamic ? 1 : 0);
 }
@@ -250,6 +250,6 @@ void VQTextWatermark::renderInContext(VQGraphicsContext &context)
         applyShadow(context);
         context.setAlpha(alpha());
         context.concatCTM(rotationTransform());
-        layout.drawInRect(context, rect, m_fontColor, shadow() != 0 ? kShadowBlur : 0.0);
+        layout.drawInRect(context, rect, m_fontColor.color(), shadow() != 0 ? kShadowBlur : 0.0);
     });
 }

@@ -15,6 +15,9 @@
 #include "VQExport.h"
 #include "VQWatermark.h"
 
+#include "VQArchivedColor.h"
+#include "VQArchivedFont.h"
+
 #include <QColor>
 #include <QFont>
 #include <QSizeF>
@@ -62,15 +65,21 @@ public:
     // rectangle to it.
     void setStringValue(const QString &string);
     // Only the font's name is used; the size comes from fontSize(). Re-measures.
-    QFont font() const { return m_font; }
+    // The face drawn (see VQArchivedFont); setting the face it already has keeps the
+    // archived font. A nil font is drawn with the default font and archived as nil.
+    QFont font() const { return m_font.font(); }
     void setFont(const QFont &font);
-    // The name the text is laid out with (family, and style after a dash).
+    VQArchivedFont archivedFont() const { return m_font; }
+    void setArchivedFont(const VQArchivedFont &font);
+    // The name the text is laid out with: the archived PostScript name (empty for nil).
     QString fontName() const;
     double fontSize() const { return m_fontSize; }
     void setFontSize(double size); // re-measures
     // An invalid colour draws no text.
-    QColor fontColor() const { return m_fontColor; }
-    void setFontColor(const QColor &color) { m_fontColor = color; }
+    // In sRGB. Setting the colour it already has keeps its archived form.
+    QColor fontColor() const { return m_fontColor.color(); }
+    void setFontColor(const QColor &color) { m_fontColor = m_fontColor.edited(color); }
+    VQArchivedColor archivedFontColor() const { return m_fontColor; }
     bool shouldUseDynamicFontSize() const { return m_dynamic; }
     // Stored only: the next change of bounds or handle resize applies it.
     void setShouldUseDynamicFontSize(bool on) override { m_dynamic = on; }
@@ -100,9 +109,9 @@ private:
     void fitFontSize();
 
     QString m_string;
-    QFont m_font;
+    VQArchivedFont m_font;
     double m_fontSize = 0;
-    QColor m_fontColor;
+    VQArchivedColor m_fontColor;
     bool m_dynamic = false;
 };
 

@@ -1,5 +1,6 @@
 #include "VQPresetJSON.h"
 
+#include "VQArchivedColor.h"
 #include "VQAtomicFile.h"
 #include "VQContainer.h"
 #include "VQKeyedArchiver.h"
@@ -102,12 +103,17 @@ private:
             return QJsonObject{{QStringLiteral("uuid"), uuid.toString(QUuid::WithoutBraces).toUpper()}};
         }
         if (className == QLatin1String("NSColor")) {
-            // Colours read better as their components than as archived bytes.
-            const QVariant colour = VQKeyedUnarchiver::unarchivedObject(colourArchive(node), {QStringLiteral("NSColor")});
-            if (colour.canConvert<QColor>()) {
-                const QColor c = colour.value<QColor>();
-                return QJsonObject{{QStringLiteral("rgba"), QJsonArray{roundComponent(c.redF()), roundComponent(c.greenF()),
-                                                                       roundComponent(c.blueF()), roundComponent(c.alphaF())}}};
+            // Colours read better as their components than as archived bytes; a colour in
+            // another form than the one written for its components keeps that form.
+            const QByteArray graph = VQKeyedArchiver::archivedDataWithObjectGraph(m_objects, uid);
+            const auto colour = VQKeyedUnarchiver::unarchivedObject(graph, {QStringLiteral("NSColor")}).value<VQArchivedColor>();
+            if (colour.isValid()) {
+                const QColor c = colour.color();
+                QJsonObject result{{QStringLiteral("rgba"), QJsonArray{roundComponent(c.redF()), roundComponent(c.greenF()),
+                                                                        roundComponent(c.blueF()), roundComponent(c.alphaF())}}};
+                if (graph != freshColourGraph(c))
+                    result.insert(QStringLiteral("archived"), QString::fromLatin1(graph.toBase64()));
+                return result;
             }
         }
         QJsonObject result{{QStringLiteral("class"), className}};
@@ -131,22 +137,18 @@ private:
     // A colour's components, to the precision a colour holds.
     static double roundComponent(double v) { return std::round(v * 1e6) / 1e6; }
 
-    // A one-object archive holding just this colour, to read it with the unarchiver.
-    QByteArray colourArchive(plist_t colourDict)
+    // The object graph a colour chosen here is written as, laid out as an extracted one.
+    static QByteArray freshColourGraph(const QColor &colour)
     {
-        plist_t objects = plist_new_array();
-        plist_array_append_item(objects, plist_new_string("$null"));
-        plist_t copy = plist_copy(colourDict);
-        plist_dict_set_item(copy, "$class", plist_new_uid(2));
-        plist_array_append_item(objects, copy);
-        plist_t classDict = plist_new_dict();
-        plist_dict_set_item(classDict, "$classname", plist_new_string("NSColor"));
-        plist_t classes = plist_new_array();
-        plist_array_append_item(classes, plist_new_string("NSColor"));
-        plist_array_append_item(classes, plist_new_string("NSObject"));
-        plist_dict_set_item(classDict, "$classes", classes);
-        plist_array_append_item(objects, classDict);
-        return VQKeyedArchiver::archivedDataWithObjects(objects, 1);
+        const QByteArray archive = VQKeyedArchiver::archivedDataWithRootObject(QVariant(colour));
+        plist_t root = nullptr;
+        plist_from_bin(archive.constData(), uint32_t(archive.size()), &root);
+        PlistPtr owner(root, &plist_free);
+        if (!root)
+            return {};
+        uint64_t uid = 0;
+        plist_get_uid_val(plist_dict_get_item(plist_dict_get_item(root, "$top"), "root"), &uid);
+        return VQKeyedArchiver::archivedDataWithObjectGraph(plist_dict_get_item(root, "$objects"), uid);
     }
 
     QString classNameOf(plist_t dict)
@@ -196,6 +198,7 @@ private:
             return plist_new_real(number);
         }
         case QJsonValue::String: return plist_new_string(value.toString().toUtf8().constData());
+        case QJsonValue::Null: return plist_new_uid(0); // nil
         case QJsonValue::Array:
         case QJsonValue::Object: {
             const QJsonObject object = value.toObject();
@@ -280,21 +283,8 @@ private:
             plist_dict_set_item(dict, "$class", plist_new_uid(classReference(QStringLiteral("NSUUID"))));
             return append(dict);
         }
-        if (object.size() == 1 && object.contains(QLatin1String("rgba"))) {
-            const QJsonArray rgba = object.value(QLatin1String("rgba")).toArray();
-            QStringList components;
-            for (const QJsonValue &component : rgba)
-                if (component.isDouble() && component.toDouble() >= 0 && component.toDouble() <= 1)
-                    components << QString::number(component.toDouble(), 'g', 9);
-            if ((components.size() != 3 && components.size() != 4) || components.size() != rgba.size())
-                fail(place, QStringLiteral("\"rgba\" takes 3 or 4 numbers from 0 to 1"));
-            const QByteArray text = components.join(QLatin1Char(' ')).toLatin1() + '\0';
-            plist_t dict = plist_new_dict();
-            plist_dict_set_item(dict, "NSColorSpace", plist_new_uint(1));
-            plist_dict_set_item(dict, "NSRGB", plist_new_data(text.constData(), uint64_t(text.size())));
-            plist_dict_set_item(dict, "$class", plist_new_uid(classReference(QStringLiteral("NSColor"))));
-            return append(dict);
-        }
+        if (object.contains(QLatin1String("rgba")))
+            return colour(object, place);
         const QString className = object.value(QLatin1String("class")).toString();
         if (!VQPresetManager::archiveClassNames().contains(className)) {
             fail(place, className.isEmpty() ? QStringLiteral("an object without \"class\"")
@@ -302,15 +292,68 @@ private:
             return 0;
         }
         plist_t dict = plist_new_dict();
+        const bool font = className == QLatin1String("NSFont");
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             if (it.key() == QLatin1String("class"))
                 continue;
+            // A font in the form archives write it: its name referenced, its size a real.
+            if (font && it.key() == QLatin1String("NSName") && it.value().isString()) {
+                plist_dict_set_item(dict, "NSName", plist_new_uid(reference(it.value(), place + QStringLiteral(".NSName"), depth + 1)));
+                continue;
+            }
+            if (font && it.key() == QLatin1String("NSSize") && it.value().isDouble()) {
+                plist_dict_set_item(dict, "NSSize", plist_new_real(it.value().toDouble()));
+                continue;
+            }
             const QString key = it.key().startsWith(QLatin1Char('$')) ? QLatin1Char('$') + it.key() : it.key();
             plist_dict_set_item(dict, key.toUtf8().constData(),
                                 inlineValue(it.value(), place + QLatin1Char('.') + it.key(), depth + 1));
         }
         plist_dict_set_item(dict, "$class", plist_new_uid(classReference(className)));
         return append(dict);
+    }
+
+    // A colour: its sRGB components, and the archived form it keeps while they match it.
+    uint64_t colour(const QJsonObject &object, const QString &place)
+    {
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            if (it.key() != QLatin1String("rgba") && it.key() != QLatin1String("archived"))
+                fail(place, QStringLiteral("a colour holds only \"rgba\" and \"archived\""));
+        const QJsonArray rgba = object.value(QLatin1String("rgba")).toArray();
+        std::vector<double> components;
+        for (const QJsonValue &component : rgba)
+            if (component.isDouble() && component.toDouble() >= 0 && component.toDouble() <= 1)
+                components.push_back(component.toDouble());
+        if ((components.size() != 3 && components.size() != 4) || qsizetype(components.size()) != rgba.size()) {
+            fail(place, QStringLiteral("\"rgba\" takes 3 or 4 numbers from 0 to 1"));
+            return 0;
+        }
+        const QColor wanted = QColor::fromRgbF(float(components[0]), float(components[1]), float(components[2]),
+                                               float(components.size() > 3 ? components[3] : 1.0));
+        QByteArray archive;
+        if (object.contains(QLatin1String("archived"))) {
+            const auto decoded = QByteArray::fromBase64Encoding(object.value(QLatin1String("archived")).toString().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const auto read = decoded ? VQKeyedUnarchiver::unarchivedObject(decoded.decoded, {QStringLiteral("NSColor")})
+                                            .value<VQArchivedColor>()
+                                      : VQArchivedColor();
+            if (!read.isValid()) {
+                fail(place, QStringLiteral("\"archived\" is not an archived colour"));
+                return 0;
+            }
+            // Components edited by hand win over the archived form.
+            const QColor c = read.color();
+            const auto same = [](double a, double b) { return std::fabs(a - b) <= 0.5e-6; };
+            if (same(c.redF(), wanted.redF()) && same(c.greenF(), wanted.greenF()) && same(c.blueF(), wanted.blueF())
+                && same(c.alphaF(), wanted.alphaF()))
+                archive = read.archive();
+        }
+        if (archive.isEmpty())
+            archive = VQKeyedArchiver::archivedDataWithRootObject(QVariant(wanted));
+        const uint64_t uid = VQKeyedArchiver::appendObjectGraph(m_objects, archive);
+        if (uid == 0)
+            fail(place, QStringLiteral("the colour cannot be archived"));
+        return uid;
     }
 
     void fail(const QString &place, const QString &reason)

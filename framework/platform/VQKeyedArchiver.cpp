@@ -1,6 +1,11 @@
 #include "VQKeyedArchiver.h"
 
+#include "VQArchivedColor.h"
+#include "VQArchivedFont.h"
+#include "VQColorCoding.h"
+
 #include <QColor>
+#include <QColorSpace>
 #include <QFont>
 #include <QHash>
 #include <QStringList>
@@ -10,6 +15,7 @@
 #include <plist/plist.h>
 
 #include <charconv>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -32,12 +38,82 @@ QByteArray shortestNumber(double value)
     return QByteArray(buffer, int(result.ptr - buffer));
 }
 
-// Colour components print in plain decimals, shortest for the single-precision value.
-QByteArray componentNumber(float value)
+// Copies an object of one "$objects" list, with everything it references, into another.
+// Each object is copied once (shared references stay shared, cycles stay cycles); class
+// dictionaries go through classUid so that the target keeps one per class.
+// Objects an extracted graph may hold: colours and fonts hold a handful.
+constexpr int kMaxGraphObjects = 256;
+
+struct GraphCopy
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return QByteArray(buffer, int(result.ptr - buffer));
+    plist_t from = nullptr;
+    std::function<quint64(plist_t)> append;
+    std::function<quint64(plist_t)> classUid; // of a class dictionary of `from`
+    QHash<quint64, quint64> copied;
+    int maxObjects = 1'000'000; // more objects than this and the copy fails
+    bool failed = false;
+
+    quint64 copy(quint64 uid, int depth)
+    {
+        if (uid == 0 || failed)
+            return 0;
+        const auto found = copied.constFind(uid);
+        if (found != copied.constEnd())
+            return *found;
+        plist_t node = uid < plist_array_get_size(from) ? plist_array_get_item(from, uint32_t(uid)) : nullptr;
+        if (!node || depth > 32 || copied.size() >= maxObjects) {
+            failed = true;
+            return 0;
+        }
+        if (plist_get_node_type(node) != PLIST_DICT) {
+            const quint64 result = append(plist_copy(node));
+            copied.insert(uid, result);
+            return result;
+        }
+        if (plist_dict_get_item(node, "$classname")) {
+            const quint64 result = classUid(node);
+            copied.insert(uid, result);
+            return result;
+        }
+        plist_t dict = plist_new_dict();
+        const quint64 result = append(dict); // entered first: a reference back finds it
+        copied.insert(uid, result);
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key)
+                break;
+            plist_dict_set_item(dict, key, copyValue(value, depth));
+            free(key);
+        }
+        free(it);
+        return result;
+    }
+
+    plist_t copyValue(plist_t value, int depth)
+    {
+        if (plist_get_node_type(value) == PLIST_UID) {
+            uint64_t target = 0;
+            plist_get_uid_val(value, &target);
+            return plist_new_uid(copy(target, depth + 1));
+        }
+        if (plist_get_node_type(value) == PLIST_ARRAY) {
+            plist_t array = plist_new_array();
+            for (uint32_t i = 0; i < plist_array_get_size(value); ++i)
+                plist_array_append_item(array, copyValue(plist_array_get_item(value, i), depth));
+            return array;
+        }
+        return plist_copy(value);
+    }
+};
+
+QByteArray srgbProfile()
+{
+    static const QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    return profile;
 }
 
 } // namespace
@@ -166,35 +242,108 @@ struct VQKeyedArchiver::Impl
         return uid;
     }
 
+    // A colour chosen here, as current systems archive an sRGB colour: its components
+    // in the sRGB space (named and with its profile), and the calibrated-RGB legacy values
+    // older readers take.
     quint64 encodeColor(const QColor &color)
     {
         if (!color.isValid())
             return 0;
-        float r = 0, g = 0, b = 0, a = 0;
-        color.toRgb().getRgbF(&r, &g, &b, &a);
-        QByteArray text = componentNumber(r) + ' ' + componentNumber(g) + ' ' + componentNumber(b) + ' '
-            + componentNumber(a);
-        text.append('\0');
+        const QColor rgb = color.toRgb();
+        const double alpha = rgb.alphaF();
+        QByteArray components = VQColorCoding::formatComponents({rgb.redF(), rgb.greenF(), rgb.blueF(), alpha});
+        std::vector<double> legacy = VQColorCoding::sRgbToGenericRgb(rgb);
+        if (alpha != 1.0)
+            legacy.push_back(alpha);
+        QByteArray legacyText = VQColorCoding::formatComponents(legacy);
+        legacyText.append('\0');
+
         quint64 uid = 0;
         plist_t dict = newObject(QStringLiteral("NSColor"), {QStringLiteral("NSColor"), QStringLiteral("NSObject")}, &uid);
         plist_dict_set_item(dict, "NSColorSpace", plist_new_uint(1));
-        plist_dict_set_item(dict, "NSRGB", plist_new_data(text.constData(), quint64(text.size())));
+        plist_dict_set_item(dict, "NSComponents", plist_new_data(components.constData(), quint64(components.size())));
+        plist_dict_set_item(dict, "NSRGB", plist_new_data(legacyText.constData(), quint64(legacyText.size())));
+        quint64 spaceUid = 0;
+        plist_t space = newObject(QStringLiteral("NSColorSpace"), {QStringLiteral("NSColorSpace"), QStringLiteral("NSObject")}, &spaceUid);
+        plist_dict_set_item(space, "NSID", plist_new_uint(7));
+        const QByteArray profile = srgbProfile();
+        if (!profile.isEmpty())
+            plist_dict_set_item(space, "NSICC", plist_new_uid(append(plist_new_data(profile.constData(), quint64(profile.size())))));
+        plist_dict_set_item(dict, "NSCustomColorSpace", plist_new_uid(spaceUid));
         return uid;
     }
 
-    quint64 encodeFont(const QFont &font)
+    quint64 encodeFont(const VQArchivedFont &font)
     {
-        QString name = font.family();
-        QString style = font.styleName();
-        if (!style.isEmpty() && style != QLatin1String("Regular"))
-            name += QLatin1Char('-') + style.remove(QLatin1Char(' '));
-        const double size = font.pointSizeF() > 0 ? font.pointSizeF() : double(qMax(0, font.pixelSize()));
+        if (!font.isValid())
+            return 0;
         quint64 uid = 0;
         plist_t dict = newObject(QStringLiteral("NSFont"), {QStringLiteral("NSFont"), QStringLiteral("NSObject")}, &uid);
-        plist_dict_set_item(dict, "NSName", plist_new_uid(encodeString(name)));
-        plist_dict_set_item(dict, "NSSize", plist_new_real(size));
-        plist_dict_set_item(dict, "NSfFlags", plist_new_uint(16));
+        plist_dict_set_item(dict, "NSName", plist_new_uid(encodeString(font.postScriptName())));
+        plist_dict_set_item(dict, "NSSize", plist_new_real(font.size()));
+        plist_dict_set_item(dict, "NSfFlags", plist_new_uint(quint64(font.flags())));
         return uid;
+    }
+
+    // An object kept as it was read (a one-object archive), copied in; 0 when it cannot be.
+    quint64 encodeArchived(const QByteArray &archive)
+    {
+        plist_t plist = nullptr;
+        plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
+        if (!plist)
+            return 0;
+        plist_t from = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$objects") : nullptr;
+        plist_t top = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$top") : nullptr;
+        plist_t root = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
+        uint64_t rootUid = 0;
+        if (root && plist_get_node_type(root) == PLIST_UID)
+            plist_get_uid_val(root, &rootUid);
+        quint64 result = 0;
+        if (from && plist_get_node_type(from) == PLIST_ARRAY && rootUid > 0) {
+            // Copied aside first: a copy that fails halfway leaves nothing behind.
+            const quint64 start = count;
+            std::vector<plist_t> added;
+            GraphCopy graph;
+            graph.from = from;
+            graph.append = [&](plist_t node) {
+                added.push_back(node);
+                return start + added.size() - 1;
+            };
+            QHash<QString, quint64> newClasses;
+            graph.classUid = [&](plist_t classDict) -> quint64 {
+                const auto name = stringOf(plist_dict_get_item(classDict, "$classname"));
+                if (classUids.contains(name))
+                    return classUids.value(name);
+                if (newClasses.contains(name))
+                    return newClasses.value(name);
+                added.push_back(plist_copy(classDict));
+                const quint64 uid = start + added.size() - 1;
+                newClasses.insert(name, uid);
+                return uid;
+            };
+            result = graph.copy(rootUid, 0);
+            if (graph.failed || result == 0) {
+                for (plist_t node : added)
+                    plist_free(node);
+                result = 0;
+            } else {
+                for (plist_t node : added)
+                    append(node);
+                for (auto it = newClasses.constBegin(); it != newClasses.constEnd(); ++it)
+                    classUids.insert(it.key(), it.value());
+            }
+        }
+        plist_free(plist);
+        return result;
+    }
+
+    static QString stringOf(plist_t node)
+    {
+        if (!node || plist_get_node_type(node) != PLIST_STRING)
+            return {};
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return QString::fromUtf8(text, qsizetype(length));
     }
 
     // The UID of the value's entry in "$objects", or 0 when nothing was written.
@@ -204,6 +353,20 @@ struct VQKeyedArchiver::Impl
             return 0;
         if (value.metaType() == QMetaType::fromType<VQCodingPtr>())
             return encodeCoding(value.value<VQCodingPtr>());
+        if (value.metaType() == QMetaType::fromType<VQArchivedColor>()) {
+            const auto colour = value.value<VQArchivedColor>();
+            if (!colour.isValid())
+                return 0;
+            const quint64 uid = colour.hasArchive() ? encodeArchived(colour.archive()) : 0;
+            return uid != 0 ? uid : encodeColor(colour.color());
+        }
+        if (value.metaType() == QMetaType::fromType<VQArchivedFont>()) {
+            const auto font = value.value<VQArchivedFont>();
+            if (!font.isValid())
+                return 0;
+            const quint64 uid = font.hasArchive() ? encodeArchived(font.archive()) : 0;
+            return uid != 0 ? uid : encodeFont(font);
+        }
         switch (value.typeId()) {
         case QMetaType::QString:
             return encodeString(value.toString());
@@ -235,7 +398,7 @@ struct VQKeyedArchiver::Impl
         case QMetaType::QColor:
             return encodeColor(value.value<QColor>());
         case QMetaType::QFont:
-            return encodeFont(value.value<QFont>());
+            return encodeFont(VQArchivedFont(value.value<QFont>()));
         case QMetaType::QVariantList:
             return encodeArray(value.toList());
         case QMetaType::QStringList: {
@@ -302,6 +465,76 @@ QByteArray VQKeyedArchiver::archivedDataWithRootObject(const QVariant &root)
     return envelopeBytes(top, objects);
 }
 
+QByteArray VQKeyedArchiver::archivedDataWithObjectGraph(const void *objects, quint64 uid)
+{
+    plist_t from = const_cast<void *>(objects);
+    if (!from || plist_get_node_type(from) != PLIST_ARRAY)
+        return {};
+    plist_t to = plist_new_array();
+    plist_array_append_item(to, plist_new_string("$null"));
+    quint64 count = 1;
+    QHash<QString, quint64> classes;
+    GraphCopy graph;
+    graph.from = from;
+    graph.maxObjects = kMaxGraphObjects;
+    graph.append = [&](plist_t node) {
+        plist_array_append_item(to, node);
+        return count++;
+    };
+    graph.classUid = [&](plist_t classDict) -> quint64 {
+        const QString name = Impl::stringOf(plist_dict_get_item(classDict, "$classname"));
+        if (!classes.contains(name))
+            classes.insert(name, graph.append(plist_copy(classDict)));
+        return classes.value(name);
+    };
+    const quint64 root = graph.copy(uid, 0);
+    if (graph.failed || root == 0) {
+        plist_free(to);
+        return {};
+    }
+    return archivedDataWithObjects(to, root);
+}
+
+quint64 VQKeyedArchiver::appendObjectGraph(void *objects, const QByteArray &archive)
+{
+    plist_t to = objects;
+    if (!to || plist_get_node_type(to) != PLIST_ARRAY)
+        return 0;
+    plist_t plist = nullptr;
+    plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
+    if (!plist)
+        return 0;
+    plist_t from = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$objects") : nullptr;
+    plist_t top = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$top") : nullptr;
+    plist_t root = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
+    uint64_t rootUid = 0;
+    if (root && plist_get_node_type(root) == PLIST_UID)
+        plist_get_uid_val(root, &rootUid);
+    quint64 result = 0;
+    if (from && plist_get_node_type(from) == PLIST_ARRAY) {
+        std::vector<plist_t> added;
+        const quint64 start = plist_array_get_size(to);
+        GraphCopy graph;
+        graph.from = from;
+        graph.append = [&](plist_t node) {
+            added.push_back(node);
+            return start + added.size() - 1;
+        };
+        graph.classUid = [&](plist_t classDict) { return graph.append(plist_copy(classDict)); };
+        result = graph.copy(rootUid, 0);
+        if (graph.failed)
+            result = 0;
+        for (plist_t node : added) {
+            if (result)
+                plist_array_append_item(to, node);
+            else
+                plist_free(node);
+        }
+    }
+    plist_free(plist);
+    return result;
+}
+
 QByteArray VQKeyedArchiver::archivedDataWithObjects(void *objects, quint64 rootUid)
 {
     plist_t top = plist_new_dict();
@@ -313,9 +546,8 @@ void VQKeyedArchiver::encodeObject(const QString &key, const QVariant &object)
 {
     if (d->frames.empty())
         return;
-    const quint64 uid = d->encodeValue(object);
-    if (uid != 0)
-        d->set(key, plist_new_uid(uid));
+    // Nil, like anything that cannot be written, is a reference to "$null".
+    d->set(key, plist_new_uid(d->encodeValue(object)));
 }
 
 void VQKeyedArchiver::encodeBool(const QString &key, bool value)

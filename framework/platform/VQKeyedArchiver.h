@@ -9,11 +9,14 @@
 // Objects are passed as QVariant holding one of:
 //   QString (inline string), bool / integers / double / float (inline numbers),
 //   QUuid ("NSUUID" with "NS.uuidbytes"), QByteArray (inline data),
-//   QColor ("NSColor", calibrated RGB "NSRGB" "r g b a\0"),
-//   QFont ("NSFont" with "NSName", "NSSize", "NSfFlags" 16),
+//   VQArchivedColor and QColor ("NSColor": a colour read from an archive as it was read,
+//     any other as current systems archive an sRGB colour, see VQColorCoding),
+//   VQArchivedFont and QFont ("NSFont" with "NSName", "NSSize", "NSfFlags": a font read
+//     from an archive as it was read, any other under its PostScript name, flags 16),
 //   QVariantList ("NSArray" with "NS.objects"),
 //   VQCodingPtr (the object's own class and keys).
-// A null QVariant is not written. The same VQCoding object encoded twice is stored once.
+// A null QVariant (and an invalid colour or font) is written as a reference to "$null";
+// arrays leave nil elements out. The same VQCoding object encoded twice is stored once.
 
 #include "VQCoding.h"
 #include "VQExport.h"
@@ -38,6 +41,14 @@ public:
     // The archive of an "$objects" list built elsewhere (a libplist array, which this takes
     // over) whose root is the object at rootUid. Empty when it cannot be written.
     static QByteArray archivedDataWithObjects(void *objects, quint64 rootUid);
+    // The archive of the object at uid of an "$objects" list (a libplist array, left as it
+    // is) and of everything it references, as its own keyed archive. Empty when a reference
+    // is out of range, the graph is nested deeper than 32 or holds more than 256 objects.
+    static QByteArray archivedDataWithObjectGraph(const void *objects, quint64 uid);
+    // Appends the root object of an archive, with everything it references, to an
+    // "$objects" list (a libplist array); answers its UID there, or 0 when the archive
+    // cannot be read.
+    static quint64 appendObjectGraph(void *objects, const QByteArray &archive);
 
     // Inside encodeWithCoder(): values of the object being written.
     void encodeObject(const QString &key, const QVariant &object);

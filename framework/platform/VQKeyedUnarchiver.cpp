@@ -1,8 +1,12 @@
 #include "VQKeyedUnarchiver.h"
 
-#include "VQTextLayout.h"
+#include "VQArchivedColor.h"
+#include "VQArchivedFont.h"
+#include "VQColorCoding.h"
+#include "VQKeyedArchiver.h"
 
 #include <QColor>
+#include <QColorSpace>
 #include <QFont>
 #include <QHash>
 #include <QMutex>
@@ -297,27 +301,6 @@ std::optional<QByteArray> stringBytes(plist_t node)
     if (!text)
         return QByteArray();
     return QByteArray(text, qsizetype(length));
-}
-
-// Up to `wanted` numbers separated by spaces, ending at the end or at a NUL byte.
-std::vector<float> colourComponents(plist_t node, size_t wanted)
-{
-    std::vector<float> out;
-    if (!node || plist_get_node_type(node) != PLIST_DATA)
-        return out;
-    uint64_t length = 0;
-    const char *bytes = plist_get_data_ptr(node, &length);
-    if (!bytes)
-        return out;
-    const char *end = static_cast<const char *>(std::memchr(bytes, '\0', length));
-    NumberScanner scanner(bytes, end ? end : bytes + length);
-    double value = 0;
-    while (out.size() < wanted && !scanner.atEnd()) {
-        if (!scanner.number(value))
-            return {};
-        out.push_back(float(std::clamp(value, 0.0, 1.0)));
-    }
-    return out;
 }
 
 struct Registry
@@ -662,7 +645,7 @@ struct VQKeyedUnarchiver::Impl
         }
         active.insert(key);
         ++depth;
-        QVariant value = decodeDictionary(node, *className, list);
+        QVariant value = decodeDictionary(uid, node, *className, list);
         --depth;
         active.remove(key);
         if (failed)
@@ -671,16 +654,16 @@ struct VQKeyedUnarchiver::Impl
         return value;
     }
 
-    QVariant decodeDictionary(plist_t dict, const QString &className, int list)
+    QVariant decodeDictionary(quint64 uid, plist_t dict, const QString &className, int list)
     {
         if (isArrayClass(className))
             return decodeArray(dict, list);
         if (className == QLatin1String("NSUUID"))
             return decodeUuid(dict);
         if (className == QLatin1String("NSColor"))
-            return decodeColor(dict, list);
+            return decodeColor(uid, dict, list);
         if (className == QLatin1String("NSFont"))
-            return decodeFont(dict);
+            return decodeFont(uid, dict);
         if (className == QLatin1String("NSString") || className == QLatin1String("NSMutableString"))
             return decodeStringObject(dict);
         if (className == QLatin1String("NSData") || className == QLatin1String("NSMutableData"))
@@ -767,53 +750,95 @@ struct VQKeyedUnarchiver::Impl
         return QUuid::fromRfc4122(QByteArray(bytes, 16));
     }
 
-    QVariant decodeColor(plist_t dict, int list)
+    // The object a value refers to (or the value itself when written in place); null for
+    // "$null" and references out of range.
+    plist_t resolved(plist_t node) const
     {
-        plist_t spaceNode = plist_dict_get_item(dict, "NSColorSpace");
-        uint64_t space = 0;
-        if (spaceNode && plist_get_node_type(spaceNode) == PLIST_UINT)
-            plist_get_uint_val(spaceNode, &space);
-        else if (plist_dict_get_item(dict, "NSRGB"))
-            space = 1;
-        else if (plist_dict_get_item(dict, "NSWhite"))
-            space = 3;
-
-        if (space == 1 || space == 2) {
-            const std::vector<float> c = colourComponents(plist_dict_get_item(dict, "NSRGB"), 4);
-            if (c.size() >= 3)
-                return QColor::fromRgbF(c[0], c[1], c[2], c.size() > 3 ? c[3] : 1.0f);
-        } else if (space == 3 || space == 4) {
-            const std::vector<float> c = colourComponents(plist_dict_get_item(dict, "NSWhite"), 2);
-            if (!c.empty())
-                return QColor::fromRgbF(c[0], c[0], c[0], c.size() > 1 ? c[1] : 1.0f);
-        } else if (space == 5) {
-            const std::vector<float> c = colourComponents(plist_dict_get_item(dict, "NSCMYK"), 5);
-            if (c.size() >= 4)
-                return QColor::fromCmykF(c[0], c[1], c[2], c[3], c.size() > 4 ? c[4] : 1.0f).toRgb();
-        } else if (space == 6) {
-            // A named colour of a catalogue, archived with its value as a fallback colour.
-            const QVariant fallback = decodeReference(plist_dict_get_item(dict, "NSColor"), list);
-            if (fallback.metaType() == QMetaType::fromType<QColor>())
-                return fallback;
-            if (failed)
-                return {};
-        }
-        note(QStringLiteral("a colour that cannot be read is read as nothing"));
-        return {};
+        if (!node || plist_get_node_type(node) != PLIST_UID)
+            return node;
+        uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        return uid > 0 && uid < objects.size() ? objects[uid] : nullptr;
     }
 
-    QVariant decodeFont(plist_t dict)
+    // Bytes written in place, referenced, or held by an NSData object.
+    QByteArray bytesOf(plist_t node) const
+    {
+        node = resolved(node);
+        if (node && plist_get_node_type(node) == PLIST_DICT) {
+            plist_t inner = plist_dict_get_item(node, "NS.data");
+            node = resolved(inner ? inner : plist_dict_get_item(node, "NS.bytes"));
+        }
+        if (!node || plist_get_node_type(node) != PLIST_DATA)
+            return {};
+        uint64_t length = 0;
+        const char *bytes = plist_get_data_ptr(node, &length);
+        return QByteArray(bytes, bytes ? qsizetype(length) : 0);
+    }
+
+    qint64 integerOf(plist_t node, qint64 missing) const
+    {
+        node = resolved(node);
+        if (!node || plist_get_node_type(node) != PLIST_UINT)
+            return missing;
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return qint64(value);
+    }
+
+    // The object as it stands in this archive, as its own archive: kept with the value so
+    // that it is written back unchanged.
+    QByteArray extract(quint64 uid) const
+    {
+        return VQKeyedArchiver::archivedDataWithObjectGraph(plist_dict_get_item(plist, "$objects"), uid);
+    }
+
+    QVariant decodeColor(quint64 uid, plist_t dict, int list)
+    {
+        VQColorCoding::Source source;
+        source.colorSpace = integerOf(plist_dict_get_item(dict, "NSColorSpace"), -1);
+        source.rgb = bytesOf(plist_dict_get_item(dict, "NSRGB"));
+        source.white = bytesOf(plist_dict_get_item(dict, "NSWhite"));
+        source.cmyk = bytesOf(plist_dict_get_item(dict, "NSCMYK"));
+        source.components = bytesOf(plist_dict_get_item(dict, "NSComponents"));
+        plist_t space = resolved(plist_dict_get_item(dict, "NSCustomColorSpace"));
+        if (space && plist_get_node_type(space) == PLIST_DICT) {
+            source.hasCustomSpace = true;
+            source.spaceNSID = integerOf(plist_dict_get_item(space, "NSID"), 0);
+            source.spaceID = integerOf(plist_dict_get_item(space, "NSSpaceID"), 0);
+            source.icc = bytesOf(plist_dict_get_item(space, "NSICC"));
+        }
+        if (source.colorSpace == 6) {
+            // A named colour of a catalogue, archived with its value as a fallback colour.
+            const QVariant fallback = decodeReference(plist_dict_get_item(dict, "NSColor"), list);
+            if (failed)
+                return {};
+            if (fallback.metaType() == QMetaType::fromType<VQArchivedColor>() && fallback.value<VQArchivedColor>().isValid())
+                source.fallback = fallback.value<VQArchivedColor>().color();
+        }
+        const std::optional<QColor> colour = VQColorCoding::toSRgb(source);
+        if (!colour || !colour->isValid()) {
+            note(QStringLiteral("a colour that cannot be read is read as nothing"));
+            return {};
+        }
+        if (source.hasCustomSpace && !source.components.isEmpty() && !source.icc.isEmpty() && source.spaceNSID == 0
+            && source.spaceID == 0 && !QColorSpace::fromIccProfile(source.icc).isValid())
+            note(QStringLiteral("a colour profile that cannot be read; the colour is read from its legacy values"));
+        return QVariant::fromValue(VQArchivedColor(*colour, extract(uid)));
+    }
+
+    QVariant decodeFont(quint64 uid, plist_t dict)
     {
         plist_t nameNode = plist_dict_get_item(dict, "NSName");
         QString name;
         if (nameNode && plist_get_node_type(nameNode) == PLIST_UID) {
-            uint64_t uid = 0;
-            plist_get_uid_val(nameNode, &uid);
-            if (uid >= objects.size()) {
-                fail(QStringLiteral("reference %1 is out of range").arg(uid));
+            uint64_t nameUid = 0;
+            plist_get_uid_val(nameNode, &nameUid);
+            if (nameUid >= objects.size()) {
+                fail(QStringLiteral("reference %1 is out of range").arg(nameUid));
                 return {};
             }
-            if (const auto bytes = uid > 0 ? stringBytes(objects[uid]) : std::nullopt)
+            if (const auto bytes = nameUid > 0 ? stringBytes(objects[nameUid]) : std::nullopt)
                 name = QString::fromUtf8(*bytes);
         } else if (const auto bytes = stringBytes(nameNode)) {
             name = QString::fromUtf8(*bytes);
@@ -821,18 +846,6 @@ struct VQKeyedUnarchiver::Impl
         if (name.isEmpty()) {
             note(QStringLiteral("a font without a name is read as nothing"));
             return {};
-        }
-        QString family = name;
-        QString style;
-        const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
-        if (dash > 0 && dash < name.size() - 1) {
-            family = name.left(dash);
-            style = name.mid(dash + 1);
-        }
-        QFont font(family);
-        if (!style.isEmpty()) {
-            font.setStyleName(style);
-            VQTextLayout::applyStyleWords(font, style);
         }
         plist_t sizeNode = plist_dict_get_item(dict, "NSSize");
         double size = 0;
@@ -843,11 +856,11 @@ struct VQKeyedUnarchiver::Impl
             plist_get_uint_val(sizeNode, &value);
             size = double(qint64(value));
         }
-        if (std::isfinite(size) && size > 0 && size <= 100000)
-            font.setPointSizeF(size);
-        return font;
+        if (!std::isfinite(size) || size <= 0 || size > 100000)
+            size = 0;
+        const qint64 flags = integerOf(plist_dict_get_item(dict, "NSfFlags"), VQArchivedFont::kDefaultFlags);
+        return QVariant::fromValue(VQArchivedFont(name, size, flags, extract(uid)));
     }
-
 
     QVariant decodeStringObject(plist_t dict)
     {

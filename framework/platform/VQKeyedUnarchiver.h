@@ -9,9 +9,11 @@
 // unarchivedObject() decodes as null.
 //
 // Decoded objects come back as QVariant holding the types listed in VQKeyedArchiver.h:
-// QString, bool, qint64, double, QUuid, QByteArray, QColor, QFont, QVariantList or a
-// VQCodingPtr made by the factory registered for its class name. An object referenced
-// twice is decoded once and shared.
+// QString, bool, qint64, double, QUuid, QByteArray, VQArchivedColor (colours, converted
+// to sRGB, see VQColorCoding), VQArchivedFont, QVariantList or a VQCodingPtr made by the
+// factory registered for its class name; value<QColor>() and value<QFont>() of a colour and
+// a font give the colour and the face to draw. An object referenced twice is decoded once
+// and shared. Colours and fonts keep the archived object they were read from.
 
 #include "VQCoding.h"
 #include "VQExport.h"

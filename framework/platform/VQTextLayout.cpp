@@ -1,5 +1,6 @@
 #include "VQTextLayout.h"
 
+#include "VQArchivedFont.h"
 #include "VQGraphicsContext.h"
 #include "VQRect.h"
 
@@ -65,8 +66,25 @@ VQTextLayout::LineMetrics metricsOf(const QTextLine &line)
 
 } // namespace
 
+namespace {
+
+// Monospaced faces archives name that fontconfig knows no substitute for: drawn with
+// DejaVu Sans Mono (which Menlo is drawn from, glyph for glyph in width) rather than with a
+// proportional default. Registered as the library loads, before any thread measures text.
+bool registerSubstitutes()
+{
+    for (const char *family : {"Menlo", "SFMono", "SF Mono", "Monaco"})
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("DejaVu Sans Mono"));
+    return true;
+}
+
+const bool kSubstitutesRegistered = registerSubstitutes();
+
+} // namespace
+
 QFont VQTextLayout::fontWithName(const QString &name, double size)
 {
+    Q_UNUSED(kSubstitutesRegistered);
     const QString trimmed = name.trimmed();
     QFont font;
     if (trimmed.isEmpty()) {
@@ -74,6 +92,12 @@ QFont VQTextLayout::fontWithName(const QString &name, double size)
         font.setStyleHint(QFont::SansSerif);
     } else if (QFontDatabase::hasFamily(trimmed)) {
         font.setFamily(trimmed);
+    } else if (QString family, style; VQArchivedFont::installedFace(trimmed, &family, &style)) {
+        // A PostScript name of an installed face.
+        font.setFamily(family);
+        applyStyleWords(font, style);
+        if (QFontDatabase::styles(family).contains(style))
+            font.setStyleName(style);
     } else {
         // "Family-Style" as archives write it; otherwise the name goes to fontconfig as a
         // family, which knows the usual substitutes.

@@ -9,7 +9,8 @@
 //
 // Names of fonts are family names ("Helvetica", which fontconfig resolves to a metric
 // twin) or, as archives write them, family and style joined by a dash
-// ("Helvetica-BoldOblique"). An empty name gives the default sans-serif face.
+// ("Helvetica-BoldOblique"), or PostScript names of installed faces ("DejaVuSans-Bold").
+// An empty name gives the default sans-serif face.
 //
 // Layouts and fonts are plain values; one layout is used by one thread at a time.
 

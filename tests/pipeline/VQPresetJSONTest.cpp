@@ -2,6 +2,9 @@
 
 #include "VQContainer.h"
 #include "VQImageWatermark.h"
+#include "VQKeyedArchiver.h"
+#include "VQKeyedUnarchiver.h"
+#include "VQMacArchiveFixtures.h"
 #include "VQPresetJSON.h"
 #include "VQShapeWatermark.h"
 #include "VQTextWatermark.h"
@@ -117,4 +120,69 @@ TEST_F(PresetJSON, RefusesBrokenDocumentsAndWritesNothing)
         EXPECT_TRUE(error.contains(c.message)) << qPrintable(error);
         EXPECT_EQ(pictures(), before);
     }
+}
+
+// Colours and fonts from a Mac archive survive export and import object by object; a
+// document from before they kept their archived form still imports.
+TEST_F(PresetJSON, MacColoursAndFontsSurviveARoundTrip)
+{
+    const auto colours = VQMacColorFixtures();
+    const auto fonts = VQMacFontFixtures();
+    auto preset = VQPreset::presetWithName("From a Mac");
+    for (size_t i = 0; i < colours.size(); ++i) {
+        auto text = VQTextWatermark::textWatermark();
+        QByteArray data = VQKeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(std::static_pointer_cast<VQCoding>(text)));
+        data = VQReplaceArchivedObject(data, kVQTextWatermarkFontColor, colours[i].archive);
+        data = VQReplaceArchivedObject(data, kVQTextWatermarkFont, i < fonts.size() ? fonts[i].archive : QByteArray());
+        auto read = std::dynamic_pointer_cast<VQTextWatermark>(
+            VQKeyedUnarchiver::unarchivedObject(data, VQWatermark::archiveClassNames()).value<VQCodingPtr>());
+        ASSERT_TRUE(read) << colours[i].name;
+        preset->insertWatermark(read, 0);
+    }
+
+    const QByteArray json = VQPresetJSON::exportPreset(preset);
+    QString error;
+    const VQPresetPtr imported = VQPresetJSON::importPreset(json, &error);
+    ASSERT_TRUE(imported) << qPrintable(error);
+    EXPECT_EQ(VQPresetJSON::exportPreset(imported), json);
+    ASSERT_EQ(imported->numberOfWatermarks(), preset->numberOfWatermarks());
+    for (int i = 0; i < imported->numberOfWatermarks(); ++i) {
+        const auto before = std::static_pointer_cast<VQTextWatermark>(preset->watermarks().at(i));
+        const auto after = std::static_pointer_cast<VQTextWatermark>(imported->watermarks().at(i));
+        EXPECT_EQ(after->archivedFontColor(), before->archivedFontColor()) << i;
+        EXPECT_EQ(VQCompareArchivedObjects(before->archivedFontColor().archive(), after->archivedFontColor().archive()), QString());
+        EXPECT_EQ(after->archivedFont(), before->archivedFont()) << i;
+        EXPECT_EQ(after->fontName(), before->fontName()) << i;
+    }
+
+    // Components edited by hand in the document win over the archived form.
+    QJsonObject document = QJsonDocument::fromJson(json).object();
+    QJsonObject body = document.value("preset").toObject();
+    QJsonArray marks = body.value("watermarks").toArray();
+    QJsonObject first = marks.at(0).toObject();
+    QJsonObject colour = first.value("fontColor").toObject();
+    ASSERT_TRUE(colour.contains("archived"));
+    colour.insert("rgba", QJsonArray{1, 0, 0, 1});
+    first.insert("fontColor", colour);
+    marks.replace(0, first);
+    body.insert("watermarks", marks);
+    document.insert("preset", body);
+    const VQPresetPtr edited = VQPresetJSON::importPreset(QJsonDocument(document).toJson(), &error);
+    ASSERT_TRUE(edited) << qPrintable(error);
+    const auto editedText = std::static_pointer_cast<VQTextWatermark>(edited->watermarks().at(0));
+    EXPECT_EQ(editedText->fontColor(), QColor(Qt::red));
+    EXPECT_EQ(VQCompareArchivedObjects(editedText->archivedFontColor().archive(),
+                                       VQKeyedArchiver::archivedDataWithRootObject(QVariant(QColor(Qt::red)))),
+              QString());
+
+    // The earlier form: a colour by its components alone, a font without flags.
+    const QByteArray earlier = R"({"format": "quillon-preset", "version": 1, "preset": {"class": "VQPreset", "name": "Old",
+        "uuid": {"uuid": "317E46BD-F5BA-48F2-9546-733CD5FA73BE"}, "watermarks": [{"class": "VQTextWatermark", "type": 0,
+        "stringValue": "x", "font": {"class": "NSFont", "NSName": "Helvetica-Bold", "NSSize": 12},
+        "fontSize": 64, "fontColor": {"rgba": [0.25, 0.5, 0.75]}, "uuid": {"uuid": "E74D979A-7476-4A89-925F-854E0EAC48BC"}}]}})";
+    const VQPresetPtr old = VQPresetJSON::importPreset(earlier, &error);
+    ASSERT_TRUE(old) << qPrintable(error);
+    const auto oldText = std::static_pointer_cast<VQTextWatermark>(old->watermarks().at(0));
+    EXPECT_NEAR(oldText->fontColor().greenF(), 0.5, 1e-4);
+    EXPECT_EQ(oldText->fontName(), QStringLiteral("Helvetica-Bold"));
 }

@@ -386,7 +386,6 @@ TEST_F(VQKeyedArchiverTest, RoundTripKeepsEveryValue)
     EXPECT_EQ(copy->uuid, thing->uuid);
     EXPECT_EQ(copy->colour, thing->colour);
     EXPECT_EQ(copy->font.family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(copy->font.styleName(), QStringLiteral("BoldOblique"));
     EXPECT_EQ(copy->font.weight(), QFont::Bold);
     EXPECT_TRUE(copy->font.italic());
     EXPECT_EQ(copy->font.pointSizeF(), 24.5);
@@ -454,11 +453,12 @@ TEST_F(VQKeyedArchiverTest, WritesTheKeyedArchiveLayout)
     uint64_t space = 0;
     plist_get_uint_val(plist_dict_get_item(colour, "NSColorSpace"), &space);
     EXPECT_EQ(space, 1u);
-    EXPECT_EQ(dataOf(plist_dict_get_item(colour, "NSRGB")), QByteArray("1 0 0.5000076 1\0", 16));
+    EXPECT_EQ(dataOf(plist_dict_get_item(colour, "NSComponents")), QByteArray("1 0 0.5000076294 1"));
 
     plist_t font = follow(root, object, "font");
     EXPECT_EQ(classNameOf(root, font), QStringLiteral("NSFont"));
-    EXPECT_EQ(stringOf(follow(root, font, "NSName")), QStringLiteral("DejaVu Sans-BoldOblique"));
+    // The PostScript name fontconfig gives the face.
+    EXPECT_EQ(stringOf(follow(root, font, "NSName")), QStringLiteral("DejaVuSans-BoldOblique"));
     double fontSize = 0;
     plist_get_real_val(plist_dict_get_item(font, "NSSize"), &fontSize);
     EXPECT_EQ(fontSize, 24.5);
@@ -525,10 +525,12 @@ TEST_F(VQKeyedArchiverTest, ReadsGeometryColoursAndFontsLeniently)
         QColor expected;
     };
     const ColourCase colours[] = {
-        {1, "NSRGB", QByteArray("1 0 0 0.5\0", 10), QColor::fromRgbF(1, 0, 0, 0.5f)},
+        // Device spaces: the values as they stand (the calibrated ones are converted, see
+        // VQColorCodingTest).
+        {2, "NSRGB", QByteArray("1 0 0 0.5\0", 10), QColor::fromRgbF(1, 0, 0, 0.5f)},
         {2, "NSRGB", QByteArray("0 1 0.25\0", 9), QColor::fromRgbF(0, 1, 0.25f, 1)},
-        {1, "NSRGB", QByteArray("0.3 0.6 1.7"), QColor::fromRgbF(0.3f, 0.6f, 1, 1)},
-        {3, "NSWhite", QByteArray("0.5 0.25\0", 9), QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f)},
+        {2, "NSRGB", QByteArray("0.3 0.6 1.7"), QColor::fromRgbF(0.3f, 0.6f, 1, 1)},
+        {4, "NSWhite", QByteArray("0.5 0.25\0", 9), QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f)},
         {4, "NSWhite", QByteArray("1\0", 2), QColor::fromRgbF(1, 1, 1, 1)},
         {1, "NSRGB", QByteArray("1 0\0", 4), QColor()},
         {1, "NSRGB", QByteArray("red green blue\0", 15), QColor()},
@@ -553,12 +555,12 @@ TEST_F(VQKeyedArchiverTest, ReadsGeometryColoursAndFontsLeniently)
     {
         const char *name;
         const char *family;
-        const char *style;
+        bool bold;
     };
     const FontCase fonts[] = {
-        {"Helvetica-Bold", "Helvetica", "Bold"},
-        {"Nimbus Sans", "Nimbus Sans", ""},
-        {"-Odd-", "-Odd-", ""},
+        {"Helvetica-Bold", "Helvetica", true},
+        {"Nimbus Sans", "Nimbus Sans", false},
+        {"-Odd-", "-Odd-", false},
     };
     for (const FontCase &c : fonts) {
         ArchiveBuilder builder;
@@ -571,7 +573,7 @@ TEST_F(VQKeyedArchiverTest, ReadsGeometryColoursAndFontsLeniently)
         const auto decoded = thingOf(unarchive(builder.build(thingUid)));
         ASSERT_TRUE(decoded) << c.name;
         EXPECT_EQ(decoded->font.family(), QLatin1String(c.family)) << c.name;
-        EXPECT_EQ(decoded->font.styleName(), QLatin1String(c.style)) << c.name;
+        EXPECT_EQ(decoded->font.bold(), c.bold) << c.name;
         EXPECT_EQ(decoded->font.pointSizeF(), 96) << c.name;
     }
 }
@@ -732,9 +734,11 @@ with open(sys.argv[2], 'wb') as f:
     EXPECT_EQ(decoded->count, -7);
     EXPECT_EQ(decoded->point, QPointF(3, 4));
     EXPECT_EQ(decoded->rect, QRectF(1, 2, 30, 40));
-    EXPECT_EQ(decoded->colour, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f));
+    // Calibrated white 0.5 is a grey of gamma 1.8: linear 0.5^1.8, which sRGB writes 0.5723.
+    EXPECT_NEAR(decoded->colour.redF(), 0.5723, 1.0 / 255);
+    EXPECT_NEAR(decoded->colour.alphaF(), 0.25, 1e-4);
     EXPECT_EQ(decoded->font.family(), QStringLiteral("Helvetica"));
-    EXPECT_EQ(decoded->font.styleName(), QStringLiteral("Bold"));
+    EXPECT_TRUE(decoded->font.bold());
     EXPECT_EQ(decoded->font.pointSizeF(), 24);
     EXPECT_EQ(decoded->uuid.toRfc4122(), QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"));
     ASSERT_EQ(decoded->children.size(), 2);
