@@ -1,12 +1,76 @@
-// quillon-ext: hands one image to Quillon and gives it back watermarked. Arrives later.
-#include <QCoreApplication>
+// quillon-ext: hands one image to Quillon and gives it back watermarked (see quillon-ext(1)).
+#include "VQExtensionOptions.h"
+#include "VQExtensionSession.h"
+#include "VQFileManagerActions.h"
+#include "VQNoWindowPresetChooser.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 
-#include "VQWatermark.h"
+#include <memory>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stderr) << "quillon-ext: not available yet\n";
-    return 1;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QTextStream errors(stderr);
+    VQExtensionOptions options;
+    QString error;
+    if (!options.parse(arguments, &error)) {
+        errors << "quillon-ext: " << error << "\nTry 'quillon-ext --help'.\n";
+        return VQExtensionSession::Failed;
+    }
+    if (options.help) {
+        QTextStream(stdout) << VQExtensionOptions::usage();
+        return VQExtensionSession::Success;
+    }
+    if (options.version) {
+        QTextStream(stdout) << "quillon-ext " << QUILLON_VERSION << "\n";
+        return VQExtensionSession::Success;
+    }
+    if (options.installActions || options.uninstallActions) {
+        QCoreApplication app(argc, argv);
+        QStringList done;
+        const bool ok = options.installActions
+                            ? VQFileManagerActions::install(QCoreApplication::applicationFilePath(), &done, &error)
+                            : VQFileManagerActions::uninstall(&done, &error);
+        for (const QString &path : done)
+            QTextStream(stdout) << (options.installActions ? "installed " : "removed ") << path << "\n";
+        if (!ok)
+            errors << "quillon-ext: " << error << "\n";
+        return ok ? VQExtensionSession::Success : VQExtensionSession::Failed;
+    }
+
+    if (options.readsStandardInput() && ::isatty(STDIN_FILENO)) {
+        errors << "quillon-ext: no image given (a file, or image data on standard input)\nTry 'quillon-ext --help'.\n";
+        return VQExtensionSession::Failed;
+    }
+
+    // Without a window (or without a display to show one on) nothing needs a screen.
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (options.noWindow && !display)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!options.noWindow && !display) {
+        errors << "quillon-ext: no display to show the window on; use --no-window\n";
+        return VQExtensionSession::Failed;
+    }
+    std::unique_ptr<QGuiApplication> app;
+    if (options.noWindow)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("quillon-ext"));
+
+    // The window goes here: a chooser showing the image in the editor view with the preset
+    // pop-up, Cancel and "Watermark". Until it is in, every run picks as --no-window does.
+    VQNoWindowPresetChooser chooser;
+    QFile in, out;
+    in.open(stdin, QIODevice::ReadOnly);
+    out.open(stdout, QIODevice::WriteOnly);
+    return VQExtensionSession(options, chooser).run(&in, &out, errors);
 }

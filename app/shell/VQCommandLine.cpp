@@ -4,13 +4,51 @@
 #include "VQWatermarkCommand.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 QTextStream &VQCommandLine::standardError()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+QString VQCommandLine::localPath(const QString &argument)
+{
+    if (!argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return argument;
+    const QUrl url(argument);
+    return url.isValid() && url.isLocalFile() ? url.toLocalFile() : argument;
+}
+
+bool VQCommandLine::canWriteInto(const QString &folder, QString *reason)
+{
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        *reason = QStringLiteral("no such folder");
+        return false;
+    }
+    if (!info.isDir()) {
+        *reason = QStringLiteral("not a folder");
+        return false;
+    }
+    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".quillon-probe-XXXXXX")));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
 }
 
 QString VQCommandLine::usage()
@@ -40,7 +78,7 @@ bool VQCommandLine::isCommand(const QStringList &arguments)
            || first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("--version")
            || first.startsWith(QLatin1Char('-'))
            // Files to open go to the window; any other word is a mistyped command.
-           || !QFileInfo::exists(first);
+           || !QFileInfo::exists(localPath(first));
 }
 
 int VQCommandLine::run(const QStringList &arguments)

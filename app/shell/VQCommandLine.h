@@ -27,6 +27,14 @@ public:
 
     static QString usage();
 
+    // A path as given on the command line: "file://" URLs become local paths; anything else
+    // is taken as it stands.
+    static QString localPath(const QString &argument);
+
+    // Whether files can be created in the folder; the reason when not (a probe file is made
+    // and removed, which also catches read-only and full file systems).
+    static bool canWriteInto(const QString &folder, QString *reason);
+
     // Standard error for the commands' messages: buffered, so flush it before anything else
     // writes to standard error (the progress line does).
     static QTextStream &standardError();

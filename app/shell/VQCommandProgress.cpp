@@ -1,5 +1,7 @@
 #include "VQCommandProgress.h"
 
+#include "VQBatchReport.h"
+
 #include <cstdio>
 
 namespace {
@@ -30,6 +32,12 @@ void VQCommandProgress::saveManagerDidUpdateProgress(qint64 completed, qint64 to
     draw();
 }
 
+void VQCommandProgress::saveManagerDidFinishImage(const VQSaveOutcome &outcome)
+{
+    if (m_report)
+        m_report->add(outcome);
+}
+
 void VQCommandProgress::draw()
 {
     if (!m_visible)
@@ -48,7 +56,10 @@ void VQCommandProgress::draw()
 
 void VQCommandProgress::finish()
 {
-    if (!m_visible || m_lastWidth == 0)
+    // Updates still queued draw nothing after this.
+    const bool drawn = m_visible && m_lastWidth > 0;
+    m_visible = false;
+    if (!drawn)
         return;
     std::fprintf(stderr, "\r%*s\r", m_lastWidth, "");
     std::fflush(stderr);

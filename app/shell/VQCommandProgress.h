@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+class VQBatchReport;
+
 class VQCommandProgress : public VQSaveProgressDelegate
 {
 public:
@@ -15,7 +17,9 @@ public:
 
     void saveManagerDidStartFile(const QString &displayName) override;
     void saveManagerDidUpdateProgress(qint64 completed, qint64 total) override;
-    // Clears the line before the summary.
+    void saveManagerDidFinishImage(const VQSaveOutcome &outcome) override;
+    void setReport(VQBatchReport *report) { m_report = report; }
+    // Clears the line before the summary; nothing is drawn after it.
     void finish();
 
 private:
@@ -27,4 +31,5 @@ private:
     qint64 m_completed = 0;
     qint64 m_total = 0;
     int m_lastWidth = 0;
+    VQBatchReport *m_report = nullptr; // not owned; outlives the batch
 };

@@ -47,7 +47,7 @@ int VQPresetsCommand::run(const QStringList &arguments)
         return VQCommandLine::Success;
     }
     if (parser.isSet(container))
-        VQContainer::setContainerPathOverride(parser.value(container));
+        VQContainer::setContainerPathOverride(VQCommandLine::localPath(parser.value(container)));
 
     const QStringList words = parser.positionalArguments();
     const QString action = words.value(0, QStringLiteral("list"));
@@ -80,7 +80,7 @@ int VQPresetsCommand::run(const QStringList &arguments)
         return VQCommandLine::Success;
     }
     if (action == QLatin1String("import")) {
-        QFile file(words.at(1));
+        QFile file(VQCommandLine::localPath(words.at(1)));
         if (!file.open(QIODevice::ReadOnly)) {
             err() << "quillon presets: cannot read " << words.at(1) << ": " << file.errorString() << "\n";
             return VQCommandLine::UsageError;

@@ -1,5 +1,6 @@
 #include "VQWatermarkCommand.h"
 
+#include "VQBatchReport.h"
 #include "VQCommandLine.h"
 #include "VQCommandProgress.h"
 #include "VQContainer.h"
@@ -8,6 +9,7 @@
 #include "VQModel.h"
 #include "VQPresetManager.h"
 #include "VQSaveManager.h"
+#include "VQUniqueFilename.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,10 +18,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTextStream>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,56 +34,90 @@ namespace {
 
 QTextStream &err() { return VQCommandLine::standardError(); }
 
-// Whether files can be created in the folder; the reason when not. A probe file is made
-// and removed, which also catches read-only and full file systems.
-bool canWriteInto(const QString &folder, QString *reason)
+// Whether the leading bytes or the file name say "image", readable by us or not: camera
+// raw files, HEIF and AVIF included. Files that do not are not ours to mention one by one.
+bool looksLikeImage(const QByteArray &head, const QString &fileName)
 {
-    const QFileInfo info(folder);
-    if (!info.exists()) {
-        *reason = QStringLiteral("no such folder");
-        return false;
+    if (!VQImageSource::typeIdentifierForData(head).isEmpty())
+        return true;
+    // ISO base media files (HEIF, AVIF, Canon's CR3): "ftyp" at 4 and an image brand.
+    if (head.size() >= 12 && head.mid(4, 4) == "ftyp") {
+        static const QList<QByteArray> brands{"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1",
+                                              "avif", "avis", "crx ", "jxl "};
+        if (brands.contains(head.mid(8, 4)))
+            return true;
     }
-    if (!info.isDir()) {
-        *reason = QStringLiteral("not a folder");
-        return false;
-    }
-    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".quillon-probe-XXXXXX")));
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        *reason = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.constData());
-    return true;
+    static const QList<QByteArray> magic{
+        QByteArray("II*\0", 4), QByteArray("MM\0*", 4), // TIFF, and most raw formats built on it
+        "IIRO", "IIRS", QByteArray("IIU\0", 4),         // raw formats with their own TIFF-like marks
+        "FUJIFILMCCD-RAW", QByteArray("\0MRM", 4), "FOVb", QByteArray("\xff\x0a", 2),
+        QByteArray("\0\0\0\x0cJXL \r\n\x87\n", 12), QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12)};
+    for (const QByteArray &mark : magic)
+        if (head.startsWith(mark))
+            return true;
+    static const QStringList extensions{
+        "jpg", "jpeg", "jpe", "jfif", "png", "apng", "tif", "tiff", "webp", "gif", "bmp", "dib", "heic", "heif",
+        "hif", "avif", "jxl", "jp2", "j2k", "jpx", "psd", "ico", "svg", "svgz", "ppm", "pgm", "pbm", "tga", "exr",
+        "hdr", "dng", "cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "raf", "orf", "rw2", "rwl", "pef",
+        "ptx", "srw", "x3f", "3fr", "fff", "erf", "kdc", "dcr", "mrw", "mef", "mos", "iiq", "raw", "gpr"};
+    return extensions.contains(QFileInfo(fileName).suffix().toLower());
 }
 
-// Files the image list would skip in silence but a person named or plainly meant: given
-// on the command line, or inside a folder with an image file's extension.
-QStringList unreadableImages(const QString &path)
+// One file of the run's list, in its place. A list may hold a million files, so each keeps
+// no more than its path's bytes (absolute and clean; the list is sorted by them).
+struct Candidate {
+    QByteArray key;
+    bool readable = false;
+
+    QString path() const { return QFile::decodeName(key); }
+};
+
+Candidate candidateAt(const QString &path)
 {
-    static const QStringList extensions{"jpg", "jpeg", "png", "tif", "tiff", "webp", "gif", "bmp"};
-    QStringList found;
-    const QFileInfo info(path);
-    if (info.isFile()) {
-        if (VQModel::imageFilesAtPath(path).isEmpty())
-            found << info.absoluteFilePath();
-        return found;
-    }
-    const QStringList taken = VQModel::imageFilesAtPath(path);
-    QDir dir(path);
-    const auto walk = [&](const auto &self, const QString &folder, int depth) -> void {
-        if (depth > 64)
-            return;
-        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            if (entry.isDir())
-                self(self, entry.filePath(), depth + 1);
-            else if (extensions.contains(entry.suffix().toLower()) && !taken.contains(entry.absoluteFilePath()))
-                found << entry.absoluteFilePath();
+    Candidate candidate;
+    candidate.key = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return candidate;
+}
+
+QByteArray headOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+}
+
+// Walks a folder as the image list does (subfolders, hidden entries left out) and sorts its
+// files into the run's list (images, readable or not) and the others, which are counted.
+void collect(const QString &folder, int depth, QList<Candidate> &list, int &others)
+{
+    // Deep enough for any real folder tree, and a stop for link loops.
+    if (depth > 64)
+        return;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (entry.isDir()) {
+            collect(entry.filePath(), depth + 1, list, others);
+            continue;
         }
-    };
-    walk(walk, dir.absolutePath(), 0);
-    return found;
+        const QByteArray head = headOf(entry.filePath());
+        if (!looksLikeImage(head, entry.fileName())) {
+            ++others;
+            continue;
+        }
+        Candidate candidate = candidateAt(entry.filePath());
+        candidate.readable = VQImageSource::readableTypeIdentifiers().contains(VQImageSource::typeIdentifierForData(head));
+        list << candidate;
+    }
+}
+
+// "K/N" with 0 <= K < N.
+bool parseShard(const QString &text, qint64 *index, qint64 *count)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return false;
+    bool okIndex = false, okCount = false;
+    *index = parts.at(0).trimmed().toLongLong(&okIndex);
+    *count = parts.at(1).trimmed().toLongLong(&okCount);
+    return okIndex && okCount && *count >= 1 && *index >= 0 && *index < *count;
 }
 
 QString formatSeconds(qint64 ms)
@@ -108,8 +147,18 @@ QString VQWatermarkCommand::usage()
         "  --max-pixels N       refuse images with more pixels than this (default 250000000)\n"
         "  --container DIR      the folder holding Quillon/presets.bin\n"
         "  --quiet              no progress line\n"
+        "  --shard K/N          take only the images at positions p with p mod N = K (0 <= K < N)\n"
+        "  --skip-existing      an output name that holds a whole file already is skipped as done\n"
+        "  --report FILE        append one JSON line per image to FILE\n"
         "\n"
-        "Exit status: 0 all written, 1 some not written, 2 nothing could start.\n");
+        "Paths may be given as file:// URLs. Every run takes the images (files given, and the\n"
+        "images found in folders) in one order, sorted by full path, and names the outputs from\n"
+        "that whole list: an increment is the position in it, and names that clash within it\n"
+        "are numbered in list order. Without --shard and --skip-existing a name taken in DIR\n"
+        "gets the next free \"_Watermarked_N\"; with either, an existing file is never\n"
+        "written over: it is skipped as done (--skip-existing) or reported as \"exists\".\n"
+        "\n"
+        "Exit status: 0 all written or skipped as done, 1 some not written, 2 nothing could start.\n");
 }
 
 int VQWatermarkCommand::run(const QStringList &arguments)
@@ -125,8 +174,12 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     const QCommandLineOption maxPixels(QStringLiteral("max-pixels"), QString(), QStringLiteral("N"));
     const QCommandLineOption container(QStringLiteral("container"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QCommandLineOption shard(QStringLiteral("shard"), QString(), QStringLiteral("K/N"));
+    const QCommandLineOption skipExisting(QStringLiteral("skip-existing"));
+    const QCommandLineOption report(QStringLiteral("report"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({to, preset, pattern, digits, dateStyle, jobs, maxPixels, container, quiet, help});
+    parser.addOptions({to, preset, pattern, digits, dateStyle, jobs, maxPixels, container, quiet, shard, skipExisting,
+                       report, help});
 
     const auto usageError = [](const QString &message) {
         err() << "quillon watermark: " << message << "\n" << "Try 'quillon watermark --help'.\n";
@@ -139,7 +192,9 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         QTextStream(stdout) << usage();
         return VQCommandLine::Success;
     }
-    const QStringList paths = parser.positionalArguments();
+    QStringList paths;
+    for (const QString &argument : parser.positionalArguments())
+        paths << VQCommandLine::localPath(argument);
     if (paths.isEmpty())
         return usageError(QStringLiteral("no image or folder given"));
     if (!parser.isSet(to))
@@ -165,14 +220,17 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     const qint64 pixelLimit = number(maxPixels, 1, std::numeric_limits<qint64>::max(), VQImageSource::maxPixelCount(), &ok);
     if (!ok)
         return usageError(QStringLiteral("--max-pixels takes a positive number"));
+    qint64 shardIndex = 0, shardCount = 1;
+    if (parser.isSet(shard) && !parseShard(parser.value(shard), &shardIndex, &shardCount))
+        return usageError(QStringLiteral("--shard takes K/N with 0 <= K < N"));
     VQImageSource::setMaxPixelCount(pixelLimit);
     if (parser.isSet(container))
-        VQContainer::setContainerPathOverride(parser.value(container));
+        VQContainer::setContainerPathOverride(VQCommandLine::localPath(parser.value(container)));
 
     // Everything that could stop the whole batch is checked before any work starts.
-    const QString destination = QDir(parser.value(to)).absolutePath();
+    const QString destination = QDir(VQCommandLine::localPath(parser.value(to))).absolutePath();
     QString reason;
-    if (!canWriteInto(destination, &reason)) {
+    if (!VQCommandLine::canWriteInto(destination, &reason)) {
         err() << "quillon watermark: cannot write into " << destination << ": " << reason << "\n";
         return VQCommandLine::UsageError;
     }
@@ -197,32 +255,102 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     if (!chosen)
         chosen = store->firstPreset();
 
-    // The images, and what cannot be taken.
-    auto model = std::make_shared<VQModel>();
-    QStringList problems;
+    VQBatchReport batchReport;
+    if (parser.isSet(report)) {
+        const QString reportPath = VQCommandLine::localPath(parser.value(report));
+        if (!batchReport.open(reportPath, &reason)) {
+            err() << "quillon watermark: cannot write the report " << reportPath << ": " << reason << "\n";
+            return VQCommandLine::UsageError;
+        }
+    }
+
+    // One list for every run: the files given and the images inside the folders given,
+    // sorted by path. Whatever else the folders hold is counted and left alone.
+    QList<Candidate> list;
+    QList<VQSaveOutcome> early; // images that end before the batch starts
+    int others = 0;
     for (const QString &path : paths) {
-        if (!QFileInfo::exists(path)) {
-            problems << QStringLiteral("%1: no such file or folder").arg(path);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            collect(info.absoluteFilePath(), 0, list, others);
+        } else if (info.exists()) {
+            Candidate candidate = candidateAt(path);
+            candidate.readable =
+                VQImageSource::readableTypeIdentifiers().contains(VQImageSource::typeIdentifierForData(headOf(path)));
+            list << candidate;
+        } else {
+            VQSaveOutcome missing;
+            missing.source = QFileInfo(path).absoluteFilePath();
+            missing.status = VQSaveOutcome::Unreadable;
+            missing.reason = QStringLiteral("no such file or folder");
+            early << missing;
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Candidate &a, const Candidate &b) { return a.key < b.key; });
+    list.erase(std::unique(list.begin(), list.end(), [](const Candidate &a, const Candidate &b) { return a.key == b.key; }),
+               list.end());
+
+    // Every output name comes from the whole list, so that each shard names its images as
+    // one run over the whole list would.
+    std::shared_ptr<VQFilenamePattern> filenamePattern;
+    if (parser.isSet(pattern)) {
+        filenamePattern = std::make_shared<VQFilenamePattern>();
+        filenamePattern->setTokens(parser.value(pattern).split(QLatin1Char(','), Qt::KeepEmptyParts));
+        filenamePattern->setNumberOfDigits(unsigned(digitCount));
+        filenamePattern->setDateStyle(unsigned(style));
+    }
+    QHash<qsizetype, QString> names; // this shard's, by position
+    QSet<QString> chosenNames;       // everyone's
+    for (qsizetype position = 0; position < list.size(); ++position) {
+        const QString sourceName = QFileInfo(list.at(position).path()).fileName();
+        const QString wanted =
+            filenamePattern ? filenamePattern->renameWithCurrentPattern(sourceName, position + 1) : sourceName;
+        const QString name = VQUniqueFilename::uniqueFilename(wanted, [&](const QString &n) { return chosenNames.contains(n); });
+        chosenNames.insert(name);
+        if (position % shardCount == shardIndex)
+            names.insert(position, name);
+    }
+    chosenNames = {};
+
+    auto model = std::make_shared<VQModel>();
+    QHash<qsizetype, QString> destinationNames;
+    for (qsizetype position = shardIndex; position < list.size(); position += shardCount) {
+        const Candidate &candidate = list.at(position);
+        VQSaveOutcome outcome;
+        outcome.source = candidate.path();
+        if (!candidate.readable) {
+            outcome.status = VQSaveOutcome::Unreadable;
+            outcome.reason = QStringLiteral("not an image Quillon can read");
+            early << outcome;
             continue;
         }
-        model->addURL(path, chosen->uuid());
-        for (const QString &bad : unreadableImages(path))
-            problems << QStringLiteral("%1: not an image Quillon can read").arg(bad);
+        const qsizetype index = model->count();
+        if (model->addURL(outcome.source, chosen->uuid()) == 0) {
+            // Gone since it was listed, or the same file under another path (a link), which
+            // is written once.
+            const bool gone = VQModel::imageFilesAtPath(outcome.source).isEmpty();
+            outcome.status = gone ? VQSaveOutcome::Unreadable : VQSaveOutcome::Skipped;
+            outcome.reason = gone ? QStringLiteral("the file can no longer be read")
+                                  : QStringLiteral("the same file as another in the list");
+            early << outcome;
+            continue;
+        }
+        destinationNames.insert(index, names.value(position));
     }
+    for (const VQSaveOutcome &outcome : early)
+        batchReport.add(outcome);
 
     auto saver = VQSaveManager::saveManagerWithURL(destination);
     saver->setModel(model);
     saver->setPresetManager(store);
     saver->setMaxConcurrentImages(int(jobCount));
-    if (parser.isSet(pattern)) {
-        auto filenamePattern = std::make_shared<VQFilenamePattern>();
-        filenamePattern->setTokens(parser.value(pattern).split(QLatin1Char(','), Qt::KeepEmptyParts));
-        filenamePattern->setNumberOfDigits(unsigned(digitCount));
-        filenamePattern->setDateStyle(unsigned(style));
-        saver->setFilenamePattern(filenamePattern);
-    }
+    const bool exactNames = parser.isSet(shard) || parser.isSet(skipExisting);
+    saver->setDestinationNames(destinationNames, !exactNames                ? VQSaveManager::ChooseFreeName
+                                                 : parser.isSet(skipExisting) ? VQSaveManager::SkipExisting
+                                                                              : VQSaveManager::RefuseExisting);
     const bool showProgress = !parser.isSet(quiet) && ::isatty(STDERR_FILENO);
     auto progress = std::make_shared<VQCommandProgress>(showProgress);
+    progress->setReport(&batchReport);
     saver->setDelegate(progress);
 
     QElapsedTimer clock;
@@ -246,21 +374,34 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     saver->waitForDone();
     saver.reset();
     QThreadPool::globalInstance()->waitForDone();
+    // Every image has ended and queued its report line by now; some may not have been
+    // delivered before the completion handler.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
-    int written = 0;
-    for (const VQSaveOutcome &outcome : outcomes) {
-        if (outcome.written())
+    int written = 0, skipped = 0;
+    QStringList problems;
+    for (const VQSaveOutcome &outcome : early + outcomes) {
+        const QString source = outcome.source.isEmpty() ? QStringLiteral("(image %1)").arg(outcome.index + 1) : outcome.source;
+        if (outcome.written()) {
             ++written;
-        else
-            problems << QStringLiteral("%1: %2").arg(outcome.source.isEmpty() ? QStringLiteral("(image %1)").arg(outcome.index + 1)
-                                                                               : outcome.source,
-                                                     outcome.reason);
+            for (const QString &warning : outcome.warnings)
+                err() << "quillon watermark: " << source << ": warning: " << warning << "\n";
+        } else if (outcome.status == VQSaveOutcome::Skipped) {
+            ++skipped;
+        } else {
+            problems << QStringLiteral("%1: %2").arg(source, outcome.reason);
+        }
     }
     for (const QString &problem : problems)
         err() << "quillon watermark: " << problem << "\n";
-    err() << "quillon watermark: " << written << (written == 1 ? " image" : " images") << " written, "
-          << problems.size() << " not written, in " << formatSeconds(clock.elapsed()) << " (preset \""
-          << chosen->name() << "\")\n";
+    err() << "quillon watermark: " << written << (written == 1 ? " image" : " images") << " written, ";
+    if (skipped)
+        err() << skipped << " skipped, ";
+    err() << problems.size() << " not written";
+    if (others)
+        err() << ", " << others << (others == 1 ? " other file" : " other files") << " left alone";
+    err() << ", in " << formatSeconds(clock.elapsed()) << " (preset \"" << chosen->name() << "\")\n";
     err().flush();
     return problems.isEmpty() ? VQCommandLine::Success : VQCommandLine::SomeFailed;
 }

@@ -99,6 +99,12 @@ public:
     static const QIcon &imageOfFileinfoTemplateButton();
     static const QIcon &imageOfInsertCopyrightSymbol();
 
+    // The watermark list's visibility button, 17 × 11: an open eye; its On state (the
+    // watermark hidden) the eye struck through. Grey 0.784, like the other list glyphs.
+    static void drawVisibilityButton(VQGraphicsContext &context);
+    static void drawVisibilityButtonHidden(VQGraphicsContext &context);
+    static const QIcon &imageOfVisibilityButton();
+
     // The application's own icon (scalable, with the usual bitmap sizes).
     static const QIcon &applicationIcon();
 

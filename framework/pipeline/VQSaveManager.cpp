@@ -12,6 +12,8 @@
 #include "VQWatermarkRendering.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -19,6 +21,7 @@
 #include <QUrl>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -29,6 +32,19 @@ constexpr int kMaxNameAttempts = 64;
 QString displayName(const QString &path)
 {
     return QFileInfo(path).fileName();
+}
+
+// A file an earlier run finished: files are only ever written whole under their final name,
+// so a regular, non-empty file whose bytes begin as an image we read counts as done.
+bool isWholeImage(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.size() == 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return VQImageSource::readableTypeIdentifiers().contains(VQImageSource::typeIdentifierForData(file.read(64)));
 }
 
 } // namespace
@@ -42,6 +58,8 @@ struct VQSaveManager::Impl {
     std::shared_ptr<VQPreset> preset; // set before the batch starts, then only read
     std::shared_ptr<VQFilenamePattern> pattern;
     std::weak_ptr<VQSaveProgressDelegate> delegate;
+    QHash<qsizetype, QString> names; // given names by index
+    ExistingFilePolicy policy = ChooseFreeName;
     QThreadPool pool; // the save queue: at most maxConcurrentImages images at once
 
     std::mutex mutex; // guards everything below
@@ -77,6 +95,12 @@ void VQSaveManager::setPresetManager(const std::shared_ptr<VQPresetManager> &m) 
 void VQSaveManager::setPreset(const std::shared_ptr<VQPreset> &preset) { d->preset = preset; }
 void VQSaveManager::setFilenamePattern(const std::shared_ptr<VQFilenamePattern> &pattern) { d->pattern = pattern; }
 void VQSaveManager::setDelegate(const std::weak_ptr<VQSaveProgressDelegate> &delegate) { d->delegate = delegate; }
+void VQSaveManager::setDestinationNames(const QHash<qsizetype, QString> &names, ExistingFilePolicy policy)
+{
+    d->names = names;
+    d->policy = policy;
+}
+
 void VQSaveManager::setMaxConcurrentImages(int count) { d->pool.setMaxThreadCount(std::max(1, count)); }
 
 std::shared_ptr<VQProgress> VQSaveManager::progress() const
@@ -144,7 +168,18 @@ void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
               qPrintable(d->folder));
 
     QList<QString> destinations;
-    if (d->pattern) {
+    const bool named = !d->names.isEmpty();
+    if (named) {
+        for (qsizetype index : indexes) {
+            const QString name = d->names.value(index);
+            if (name.isEmpty())
+                destinations << QString();
+            else if (d->policy == ChooseFreeName)
+                destinations << reserveDestination(name);
+            else
+                destinations << VQUniqueFilename::pathInFolder(d->folder, VQUniqueFilename::sanitizedFilename(name));
+        }
+    } else if (d->pattern) {
         // Every name is worked out before the first image is written.
         auto model = d->model.lock();
         qint64 number = 1;
@@ -155,7 +190,7 @@ void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
         }
     }
     for (qsizetype i = 0; i < indexes.size(); ++i)
-        saveImageAtIndex(indexes.at(i), d->pattern ? destinations.at(i) : QString());
+        saveImageAtIndex(indexes.at(i), destinations.value(i));
 
     bool finishNow = false;
     {
@@ -180,6 +215,8 @@ void VQSaveManager::saveImageAtIndex(qsizetype index, const QString &destination
 {
     VQSaveManager *self = this; // kept alive by the batch (keepAlive)
     d->pool.start([self, index, destination] {
+        QElapsedTimer clock;
+        clock.start();
         VQSaveOutcome outcome;
         auto progress = self->progress();
         if (progress && progress->isCancelled()) {
@@ -191,6 +228,7 @@ void VQSaveManager::saveImageAtIndex(qsizetype index, const QString &destination
         } else {
             outcome = self->writeImage(index, destination);
         }
+        outcome.milliseconds = clock.elapsed();
         self->taskEnded(outcome);
     });
 }
@@ -212,8 +250,24 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
     if (outcome.source.isEmpty())
         return skip(VQSaveOutcome::Unreadable, QStringLiteral("the file can no longer be found"));
 
+    const bool exactName = !chosenDestination.isEmpty() && d->policy != ChooseFreeName && d->names.contains(index);
     QString destination = chosenDestination.isEmpty() ? reserveDestination(displayName(outcome.source))
                                                       : chosenDestination;
+    // A name given as final: what is there already is done, or in the way; never replaced.
+    const auto taken = [&]() -> std::optional<VQSaveOutcome> {
+        const QFileInfo there(destination);
+        if (!there.exists() && !there.isSymLink())
+            return std::nullopt;
+        if (d->policy == SkipExisting && isWholeImage(destination)) {
+            outcome.destination = destination;
+            outcome.bytes = there.size();
+            return skip(VQSaveOutcome::Skipped, QStringLiteral("exists"));
+        }
+        return skip(VQSaveOutcome::Exists, QStringLiteral("exists"));
+    };
+    if (exactName)
+        if (auto done = taken())
+            return *done;
     const QString name = displayName(destination);
     std::weak_ptr<VQSaveProgressDelegate> delegate = d->delegate;
     VQDispatch::asyncMain([delegate, name] {
@@ -250,10 +304,17 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
         if (VQAtomicFile::write(destination, data, VQAtomicFile::NoReplace, &error)) {
             outcome.destination = destination;
             outcome.status = VQSaveOutcome::Written;
+            outcome.bytes = data.size();
+            if (!chosenDestination.isEmpty() && destination != chosenDestination)
+                outcome.warnings << QStringLiteral("%1 was taken meanwhile; written as %2")
+                                        .arg(displayName(chosenDestination), displayName(destination));
             return outcome;
         }
         if (!QFileInfo::exists(destination) && !QFileInfo(destination).isSymLink())
             break; // a real write failure, not a collision
+        if (exactName)
+            if (auto done = taken()) // another run wrote it meanwhile
+                return *done;
         destination = reserveDestination(displayName(destination));
     }
     return skip(VQSaveOutcome::WriteFailed, error);
@@ -277,6 +338,10 @@ void VQSaveManager::taskEnded(const VQSaveOutcome &outcome)
     if (progress && outcome.index >= 0) {
         progress->completeUnit();
         std::weak_ptr<VQSaveProgressDelegate> delegate = d->delegate;
+        VQDispatch::asyncMain([delegate, outcome] {
+            if (auto observer = delegate.lock())
+                observer->saveManagerDidFinishImage(outcome);
+        });
         const qint64 total = progress->totalUnitCount();
         const qint64 done = qint64(std::llround(progress->fractionCompleted() * double(total)));
         VQDispatch::asyncMain([delegate, done, total] {

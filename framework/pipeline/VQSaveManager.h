@@ -6,6 +6,11 @@
 // Nothing is ever overwritten: names are chosen against the folder and against the names
 // already chosen in the batch, and the final name is taken with a no-replace rename.
 //
+// A caller that works out the names itself (the command line, from its whole sorted list)
+// hands them in per index; it then also says what happens to a name that is already taken:
+// a free "_Watermarked_N" name is chosen as usual, or the image is skipped as done, or it is
+// refused with "exists". The file already there is never replaced.
+//
 // Progress goes to a delegate (the progress sheet, the command line) on the main queue.
 // Each image's outcome is kept and handed to the completion handler, which runs once on
 // the main queue when the batch has ended, cancelled or not.
@@ -13,9 +18,11 @@
 #include "VQExport.h"
 #include "VQImageSource.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,14 +41,21 @@ struct QUILLCORE_EXPORT VQSaveOutcome {
         RenderFailed,
         WriteFailed,
         Cancelled,
+        Skipped,           // its given name holds a whole file already: done before
+        Exists,            // its given name is taken, and the image was not written
     };
     qsizetype index = -1;
     QString source;
     QString destination; // the file written, when written
     Status status = Cancelled;
-    QString reason;      // why it was not written
+    QString reason;      // why it was not written, or why it was skipped
+    QStringList warnings; // written, but not quite as asked (a taken name replaced)
+    qint64 bytes = 0;     // the size of the file written
+    qint64 milliseconds = 0; // time spent on the image
 
     bool written() const { return status == Written; }
+    // Neither written nor skipped as done.
+    bool failed() const { return status != Written && status != Skipped; }
 };
 
 // What the progress sheet and the command line are told, on the main queue.
@@ -54,12 +68,21 @@ public:
     // The batch was cancelled: the rest is skipped; the completion handler follows once the
     // images being written are done.
     virtual void saveManagerDidCancel() {}
+    // One image has ended, whatever its outcome.
+    virtual void saveManagerDidFinishImage(const VQSaveOutcome &) {}
 };
 
 class QUILLCORE_EXPORT VQSaveManager : public std::enable_shared_from_this<VQSaveManager>
 {
 public:
     using CompletionHandler = std::function<void(const QList<VQSaveOutcome> &outcomes)>;
+
+    // What an image whose given name is taken gets (names given with setDestinationNames).
+    enum ExistingFilePolicy {
+        ChooseFreeName, // the next free "_Watermarked_N" name
+        SkipExisting,   // skipped as done when the file there is a whole image; else refused
+        RefuseExisting, // not written, reason "exists"
+    };
 
     static std::shared_ptr<VQSaveManager> saveManagerWithURL(const QString &folder);
     ~VQSaveManager();
@@ -73,6 +96,9 @@ public:
     // No pattern keeps the source names.
     void setFilenamePattern(const std::shared_ptr<VQFilenamePattern> &pattern);
     void setDelegate(const std::weak_ptr<VQSaveProgressDelegate> &delegate);
+    // File names by image index, worked out by the caller; they take the place of the
+    // pattern and of the source names. Indexes without a name keep the source name.
+    void setDestinationNames(const QHash<qsizetype, QString> &names, ExistingFilePolicy policy);
     // Images written at once; the processor count unless set.
     void setMaxConcurrentImages(int count);
 

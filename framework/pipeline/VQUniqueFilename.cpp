@@ -3,16 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// The name inside the folder. Not QDir::filePath: it takes a name starting with ":" for a
-// resource path and answers the name alone, outside the folder.
-QString pathInFolder(const QString &folder, const QString &name)
+// Not QDir::filePath: it takes a name starting with ":" for a resource path and answers the
+// name alone, outside the folder.
+QString VQUniqueFilename::pathInFolder(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
-
-} // namespace
 
 QString VQUniqueFilename::sanitizedFilename(const QString &name)
 {
@@ -27,22 +23,25 @@ QString VQUniqueFilename::sanitizedFilename(const QString &name)
 QString VQUniqueFilename::URLWithValidFilename(const QString &folder, const QString &name,
                                                const std::function<bool(const QString &)> &alsoTaken)
 {
-    const QString safe = sanitizedFilename(name);
-    const auto taken = [&](const QString &path) {
+    return pathInFolder(folder, uniqueFilename(name, [&](const QString &candidate) {
+        const QString path = pathInFolder(folder, candidate);
         // A dangling link counts as taken too: writing through it is never wanted.
         return QFileInfo::exists(path) || QFileInfo(path).isSymLink() || (alsoTaken && alsoTaken(path));
-    };
-    const QString base = pathInFolder(folder, safe);
-    if (!taken(base))
-        return base;
+    }));
+}
+
+QString VQUniqueFilename::uniqueFilename(const QString &name, const std::function<bool(const QString &)> &taken)
+{
+    const QString safe = sanitizedFilename(name);
+    if (!taken(safe))
+        return safe;
     const QFileInfo info(safe);
     const QString extension = info.suffix();
     QString stem = safe;
     if (!extension.isEmpty() || safe.endsWith(QLatin1Char('.')))
         stem.chop(extension.size() + 1);
     for (unsigned long n = 1;; ++n) {
-        const QString candidate =
-            pathInFolder(folder, QStringLiteral("%1_Watermarked_%2.%3").arg(stem).arg(n).arg(extension));
+        const QString candidate = QStringLiteral("%1_Watermarked_%2.%3").arg(stem).arg(n).arg(extension);
         if (!taken(candidate))
             return candidate;
     }

@@ -17,6 +17,13 @@ public:
     static QString URLWithValidFilename(const QString &folder, const QString &name,
                                         const std::function<bool(const QString &path)> &alsoTaken = {});
 
+    // The first of name, "<stem>_Watermarked_1.<ext>", "_2"... (after sanitizing) that taken
+    // does not claim: the same numbering, against any set of names instead of a folder.
+    static QString uniqueFilename(const QString &name, const std::function<bool(const QString &name)> &taken);
+
+    // The path of a name inside a folder.
+    static QString pathInFolder(const QString &folder, const QString &name);
+
     // The name with anything that could leave the folder made harmless: "/" and NUL become
     // "-", and the names "", "." and ".." become "_".
     static QString sanitizedFilename(const QString &name);

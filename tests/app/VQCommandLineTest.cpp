@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -234,4 +237,160 @@ TEST_F(CommandLine, HelpAndVersion)
         EXPECT_FALSE(run.out.isEmpty());
         EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err);
     }
+}
+
+TEST_F(CommandLine, NamesEveryImageNotWrittenAndCountsOtherFiles)
+{
+    storePresets({"Plain"});
+    // A readable photo, a camera raw file Quillon cannot read (random bytes under a raw
+    // name), a text file and a sidecar. (A HEIC in place of the JPEG once HEIC is read.)
+    ASSERT_TRUE(VQTestWriteImage(input.filePath("photo.jpg"), "JPEG"));
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    for (const auto &[name, bytes] : {std::pair<QString, QByteArray>{"IMG_0001.CR2", noise},
+                                     {"notes.txt", "shopping list"},
+                                     {"photo.xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>"}}) {
+        QFile file(input.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const Result run = quillon({"watermark", "file://" + input.path(), "--to", "file://" + output.path()});
+    EXPECT_EQ(run.status, 1) << qPrintable(run.err);
+    EXPECT_EQ(outputs(), QStringList{"photo.jpg"});
+    EXPECT_TRUE(run.err.contains(input.filePath("IMG_0001.CR2") + ": not an image Quillon can read")) << qPrintable(run.err);
+    EXPECT_FALSE(run.err.contains("notes.txt"));
+    EXPECT_FALSE(run.err.contains("photo.xmp"));
+    EXPECT_TRUE(run.err.contains("1 image written, 1 not written, 2 other files left alone")) << qPrintable(run.err);
+}
+
+namespace {
+
+// Reads a report: one JSON object per line.
+QList<QJsonObject> reportLines(const QString &path)
+{
+    QList<QJsonObject> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
+        lines << document.object();
+    }
+    return lines;
+}
+
+QMap<QString, QImage> picturesIn(const QString &folder)
+{
+    QMap<QString, QImage> pictures;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        pictures.insert(name, QImage(QDir(folder).filePath(name)));
+    return pictures;
+}
+
+} // namespace
+
+TEST_F(CommandLine, ShardsReproduceOneRunExactly)
+{
+    storePresets({"Marked"});
+    // Same-named files in different folders, images of three formats, nested folders, and
+    // one file Quillon cannot read, which takes its place in the order too.
+    int shade = 0;
+    for (const char *name : {"b/x.jpg", "a/x.jpg", "a/y.png", "c/d/x.jpg", "z.tif", "m.png", "a/broken.jpg"}) {
+        QDir().mkpath(QFileInfo(input.filePath(name)).absolutePath());
+        QImage picture(160 + 8 * shade, 120, QImage::Format_RGB32);
+        picture.fill(QColor(200, 255 - 20 * shade, 180));
+        ++shade;
+        ASSERT_TRUE(picture.save(input.filePath(name), QString(name).endsWith("tif") ? "TIFF" : nullptr));
+    }
+    QFile broken(input.filePath("a/broken.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("not a photo");
+    broken.close();
+
+    for (const QStringList &naming : {QStringList{"--pattern", "filename,-,increment"}, QStringList{}}) {
+        QTemporaryDir whole, sharded;
+        const Result one = quillon(QStringList{"watermark", input.path(), "--to", whole.path(), "--quiet"} + naming);
+        EXPECT_EQ(one.status, 1) << qPrintable(one.err); // the broken file
+        const QString report = sharded.filePath("report.jsonl");
+        QDir().mkpath(sharded.filePath("out"));
+        for (int k = 0; k < 3; ++k) {
+            const Result shard = quillon(QStringList{"watermark", input.path(), "--to", sharded.filePath("out"), "--shard",
+                                                     QString("%1/3").arg(k), "--report", report, "--quiet"}
+                                         + naming);
+            EXPECT_EQ(shard.status, k == 0 ? 1 : 0) << k << qPrintable(shard.err); // position 0: a/broken.jpg
+        }
+        const auto expected = picturesIn(whole.path());
+        const auto got = picturesIn(sharded.filePath("out"));
+        EXPECT_EQ(got.keys(), expected.keys());
+        for (const QString &name : expected.keys())
+            EXPECT_TRUE(got.value(name) == expected.value(name)) << qPrintable(name);
+        if (naming.isEmpty())
+            EXPECT_EQ(expected.keys(), (QStringList{"m.png", "x.jpg", "x_Watermarked_1.jpg", "x_Watermarked_2.jpg",
+                                                    "y.png", "z.tif"}));
+        else
+            EXPECT_EQ(expected.keys(), (QStringList{"m-006.png", "x-002.jpg", "x-004.jpg", "x-005.jpg", "y-003.png",
+                                                    "z-007.tif"}));
+
+        // One line per image over the three shards, each in its place.
+        QStringList sources;
+        for (const QJsonObject &line : reportLines(report)) {
+            sources << line.value("source").toString();
+            const QString status = line.value("status").toString();
+            EXPECT_TRUE(line.value("warnings").isArray());
+            EXPECT_TRUE(line.contains("ms"));
+            if (line.value("source").toString().endsWith("broken.jpg")) {
+                EXPECT_EQ(status, "failed");
+                EXPECT_TRUE(line.value("output").isNull());
+                EXPECT_FALSE(line.value("reason").toString().isEmpty());
+                EXPECT_EQ(line.value("bytes").toInteger(), 0);
+            } else {
+                EXPECT_EQ(status, "written");
+                EXPECT_TRUE(line.value("reason").isNull());
+                const QString output = line.value("output").toString();
+                EXPECT_TRUE(QFileInfo(output).isAbsolute());
+                EXPECT_EQ(line.value("bytes").toInteger(), QFileInfo(output).size());
+            }
+        }
+        sources.sort();
+        QStringList all;
+        for (const char *name : {"a/broken.jpg", "a/x.jpg", "a/y.png", "b/x.jpg", "c/d/x.jpg", "m.png", "z.tif"})
+            all << input.filePath(name);
+        EXPECT_EQ(sources, all);
+
+        // A retried shard: with --skip-existing its images are done; without, they exist.
+        const QString retryReport = sharded.filePath("retry.jsonl");
+        const Result retry = quillon(QStringList{"watermark", input.path(), "--to", sharded.filePath("out"), "--shard",
+                                                 "1/3", "--skip-existing", "--report", retryReport}
+                                     + naming);
+        EXPECT_EQ(retry.status, 0) << qPrintable(retry.err);
+        EXPECT_TRUE(retry.err.contains("0 images written, 2 skipped, 0 not written")) << qPrintable(retry.err);
+        for (const QJsonObject &line : reportLines(retryReport))
+            EXPECT_EQ(line.value("status").toString(), "skipped");
+        const Result refused = quillon(QStringList{"watermark", input.path(), "--to", sharded.filePath("out"), "--shard",
+                                                   "2/3", "--quiet"}
+                                       + naming);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(refused.err.contains(": exists")) << qPrintable(refused.err);
+        EXPECT_EQ(picturesIn(sharded.filePath("out")).keys(), expected.keys()) << "nothing new, nothing replaced";
+    }
+}
+
+TEST_F(CommandLine, ShardAndReportArgumentsAreChecked)
+{
+    storePresets({"Plain"});
+    ASSERT_TRUE(VQTestWriteImage(input.filePath("a.png"), "PNG"));
+    for (const QString shard : {"3/3", "-1/2", "1", "a/b", "0/0"}) {
+        const Result run = quillon({"watermark", input.filePath("a.png"), "--to", output.path(), "--shard", shard});
+        EXPECT_EQ(run.status, 2) << qPrintable(shard);
+        EXPECT_TRUE(run.err.contains("--shard")) << qPrintable(run.err);
+    }
+    const Result run = quillon({"watermark", input.filePath("a.png"), "--to", output.path(), "--report",
+                             output.filePath("no/such/folder/report.jsonl")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(outputs().isEmpty());
 }

@@ -1,0 +1,36 @@
+#include "VQLineDashControls.h"
+
+#include "VQTextFieldCell.h"
+
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include <cmath>
+
+VQLineDashControls::VQLineDashControls(QLineEdit *field, QSpinBox *stepper, QObject *parent)
+    : QObject(parent), m_field(field), m_stepper(stepper)
+{
+    VQTextFieldCell::apply(field);
+    field->setValidator(new QDoubleValidator(0, 1000, 1, field));
+    connect(field, &QLineEdit::editingFinished, this, [this] {
+        const double value = double(m_field->text().toFloat());
+        {
+            const QSignalBlocker blocker(m_stepper);
+            m_stepper->setValue(int(std::lround(value)));
+        }
+        emit valueEdited(value);
+    });
+    connect(stepper, &QSpinBox::valueChanged, this, [this](int value) {
+        m_field->setText(QString::number(value));
+        emit valueEdited(value);
+    });
+}
+
+void VQLineDashControls::setValue(double value)
+{
+    const QSignalBlocker blocker(m_stepper);
+    m_stepper->setValue(int(std::lround(value)));
+    m_field->setText(QString::number(value));
+}

@@ -1,0 +1,141 @@
+#include "VQTextWatermarkSettingsView.h"
+
+#include "VQPopUpButtonCell.h"
+#include "VQStyleKit.h"
+#include "VQTextFieldCell.h"
+#include "VQTextLayout.h"
+#include "VQTextWatermark.h"
+#include "ui_VQTextWatermarkSettingsView.h"
+
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+const QStringList kFontSizes = {QStringLiteral("9"),  QStringLiteral("12"),  QStringLiteral("18"),
+                                QStringLiteral("24"), QStringLiteral("36"),  QStringLiteral("48"),
+                                QStringLiteral("64"), QStringLiteral("72"),  QStringLiteral("96"),
+                                QStringLiteral("144"), QStringLiteral("200"), QStringLiteral("288")};
+
+} // namespace
+
+VQTextWatermarkSettingsView::VQTextWatermarkSettingsView(QWidget *parent)
+    : VQWatermarkSettingsView(parent), m_ui(std::make_unique<Ui::VQTextWatermarkSettingsView>())
+{
+    auto *body = new QWidget(this);
+    m_ui->setupUi(body);
+    setBody(body);
+    VQTextFieldCell::apply(m_ui->textDisplayTextField);
+    m_ui->copyrightButton->setIcon(VQStyleKit::imageOfInsertCopyrightSymbol());
+    m_ui->fontSizeComboBox->addItem(QString::fromLatin1(kVQTextWatermarkFontSizeDynamic));
+    m_ui->fontSizeComboBox->addItems(kFontSizes);
+    m_ui->fontSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
+
+    connect(m_ui->textDisplayTextField, &QLineEdit::textEdited, this, &VQTextWatermarkSettingsView::textDidChange);
+    connect(m_ui->textDisplayTextField, &QLineEdit::editingFinished, this, [this] {
+        if (watermark())
+            watermark()->setShouldSave(true);
+    });
+    connect(m_ui->copyrightButton, &QToolButton::clicked, this, &VQTextWatermarkSettingsView::insertCopyrightSymbol);
+    connect(m_ui->textFontFamiliesButton, &QComboBox::activated, this,
+            &VQTextWatermarkSettingsView::textFontFamilyDidChange);
+    connect(m_ui->textFontFamilyMembersButton, &QComboBox::activated, this, &VQTextWatermarkSettingsView::saveFont);
+    connect(m_ui->fontSizeComboBox, &QComboBox::activated, this, &VQTextWatermarkSettingsView::fontSizeDidChange);
+    connect(m_ui->fontSizeComboBox->lineEdit(), &QLineEdit::editingFinished, this,
+            &VQTextWatermarkSettingsView::fontSizeDidChange);
+}
+
+VQTextWatermarkSettingsView::~VQTextWatermarkSettingsView() = default;
+
+void VQTextWatermarkSettingsView::loadWatermark()
+{
+    auto text = std::dynamic_pointer_cast<VQTextWatermark>(watermark());
+    if (!text)
+        return;
+    const QSignalBlocker a(m_ui->textDisplayTextField), b(m_ui->textFontFamiliesButton),
+        c(m_ui->textFontFamilyMembersButton), d(m_ui->fontSizeComboBox);
+    m_ui->textDisplayTextField->setText(text->stringValue());
+    if (text->isEditable()) {
+        // Ready for typing once the row is in its window.
+        QTimer::singleShot(0, m_ui->textDisplayTextField, [field = m_ui->textDisplayTextField] { field->setFocus(); });
+    }
+    m_ui->textFontFamiliesButton->clear();
+    m_ui->textFontFamiliesButton->addItems(QFontDatabase::families());
+    m_ui->textFontFamiliesButton->setCurrentIndex(m_ui->textFontFamiliesButton->findText(text->font().family()));
+    m_ui->textFontFamilyMembersButton->clear();
+    m_ui->textFontFamilyMembersButton->addItems(fontFamilyMembersForSelectFamily());
+    m_ui->textFontFamilyMembersButton->setCurrentIndex(
+        m_ui->textFontFamilyMembersButton->findText(fontStyleForFont(text->font())));
+    m_ui->fontSizeComboBox->setEditText(text->shouldUseDynamicFontSize()
+                                            ? QString::fromLatin1(kVQTextWatermarkFontSizeDynamic)
+                                            : QString::asprintf("%.0f", text->fontSize()));
+}
+
+QStringList VQTextWatermarkSettingsView::fontFamilyMembersForSelectFamily() const
+{
+    return QFontDatabase::styles(m_ui->textFontFamiliesButton->currentText());
+}
+
+QString VQTextWatermarkSettingsView::fontStyleForFont(const QFont &font) const
+{
+    const QStringList styles = fontFamilyMembersForSelectFamily();
+    const QString style = VQTextLayout::fontStyleName(font);
+    return styles.contains(style) ? style : QString();
+}
+
+void VQTextWatermarkSettingsView::textDidChange(const QString &string)
+{
+    auto text = std::dynamic_pointer_cast<VQTextWatermark>(watermark());
+    if (!text)
+        return;
+    text->setStringValue(string);
+    changed(false); // saved when editing ends
+}
+
+void VQTextWatermarkSettingsView::insertCopyrightSymbol()
+{
+    const QString appended = m_ui->textDisplayTextField->text() + QStringLiteral("©");
+    m_ui->textDisplayTextField->setText(appended);
+    textDidChange(appended);
+}
+
+void VQTextWatermarkSettingsView::textFontFamilyDidChange()
+{
+    {
+        const QSignalBlocker blocker(m_ui->textFontFamilyMembersButton);
+        m_ui->textFontFamilyMembersButton->clear();
+        m_ui->textFontFamilyMembersButton->addItems(fontFamilyMembersForSelectFamily());
+        m_ui->textFontFamilyMembersButton->setCurrentIndex(0);
+    }
+    saveFont();
+}
+
+void VQTextWatermarkSettingsView::fontSizeDidChange()
+{
+    auto text = std::dynamic_pointer_cast<VQTextWatermark>(watermark());
+    if (!text)
+        return;
+    const QString entry = m_ui->fontSizeComboBox->currentText().trimmed();
+    if (entry == QLatin1String(kVQTextWatermarkFontSizeDynamic)) {
+        text->setShouldUseDynamicFontSize(true);
+        text->setShouldUseRelativeSize(true);
+    } else {
+        text->setShouldUseDynamicFontSize(false);
+        text->setShouldUseRelativeSize(false);
+        text->setFontSize(double(entry.toFloat())); // not a number: 0, which the text treats as it must
+    }
+    saveFont();
+}
+
+void VQTextWatermarkSettingsView::saveFont()
+{
+    auto text = std::dynamic_pointer_cast<VQTextWatermark>(watermark());
+    if (!text || text->type() != VQWatermarkTypeText)
+        return;
+    QFont font = QFontDatabase::font(m_ui->textFontFamiliesButton->currentText(),
+                                     m_ui->textFontFamilyMembersButton->currentText(), 12);
+    font.setPointSizeF(text->fontSize() > 0 ? text->fontSize() : VQTextLayout::kDefaultFontSize);
+    text->setFont(font);
+    changed();
+}

@@ -1,0 +1,3 @@
+#include "VQPresetChooser.h"
+
+VQPresetChooser::~VQPresetChooser() = default;
