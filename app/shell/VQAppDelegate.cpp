@@ -3,6 +3,7 @@
 #include "VQApplicationService.h"
 #include "VQFileDragMimeData.h"
 #include "VQMainController.h"
+#include "VQScriptingService.h"
 #include "VQStyleKit.h"
 #include "VQUserDefaults.h"
 #include "VQWindow.h"
@@ -70,7 +71,9 @@ VQAppDelegate::Instance VQAppDelegate::claimInstance(const QStringList &paths)
     if (!bus.isConnected())
         return Instance::NoBus;
 
-    m_busObject = new QObject(this);
+    // One object at kVQBusPath carries both interfaces: the scripting commands as its own
+    // slots, org.freedesktop.Application as an adaptor.
+    m_busObject = new VQScriptingService(this);
     auto *service = new VQApplicationService(m_busObject);
     connect(service, &VQApplicationService::openRequested, this, [this](const QStringList &files) {
         if (m_controller)
@@ -96,9 +99,8 @@ VQAppDelegate::Instance VQAppDelegate::claimInstance(const QStringList &paths)
         else if (name == QLatin1String("quit"))
             m_controller->window()->close();
     });
-    registerScriptingInterface(m_busObject);
-
-    if (!bus.registerObject(QString::fromLatin1(kVQBusPath), m_busObject, QDBusConnection::ExportAdaptors)) {
+    if (!bus.registerObject(QString::fromLatin1(kVQBusPath), m_busObject,
+                            QDBusConnection::ExportAdaptors | QDBusConnection::ExportAllSlots)) {
         delete m_busObject;
         m_busObject = nullptr;
         return sendOpenToRunningInstance(paths) ? Instance::HandedOver : Instance::NoBus;
@@ -118,13 +120,6 @@ VQAppDelegate::Instance VQAppDelegate::claimInstance(const QStringList &paths)
         return Instance::HandedOver;
     qWarning() << "Quillon: another instance holds" << kVQBusService << "but did not answer; opening a window here.";
     return Instance::NoBus;
-}
-
-void VQAppDelegate::registerScriptingInterface(QObject *busObject)
-{
-    // The scripting interface (com.talvenor.Quillon.Scripting) is an adaptor on this same
-    // object, so that it is exported with org.freedesktop.Application at kVQBusPath.
-    Q_UNUSED(busObject);
 }
 
 void VQAppDelegate::launch(const QStringList &paths, bool scheduleSweep)

@@ -4,7 +4,8 @@
 // and the single running instance.
 //
 // Start-up: defaults from "Quillon-Defaults", the style kit on the application, stale
-// drag folders swept, then the bus service com.talvenor.Quillon. When another Quillon
+// drag folders swept, then the bus service com.talvenor.Quillon (org.freedesktop.Application
+// and the scripting interface com.talvenor.Quillon.Scripting). When another Quillon
 // already owns the service, the photos of this command line go to it (Open) and this
 // process ends with 0. Without a session bus every process opens a window of its own.
 // The application quits when its window closes and writes its settings on the way out.
@@ -48,8 +49,6 @@ public:
     static bool sendOpenToRunningInstance(const QStringList &paths);
 
 private:
-    void registerScriptingInterface(QObject *busObject);
-
     std::unique_ptr<VQMainController> m_controller;
     QObject *m_busObject = nullptr;
     bool m_ownsService = false;

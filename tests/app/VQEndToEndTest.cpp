@@ -20,6 +20,9 @@
 #include "VQTokenField.h"
 #include "VQWindow.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -158,6 +161,13 @@ TEST(EndToEndTest, OpensPhotosFromTheCommandLineSavesThemWithAPatternAndTakesASe
         EXPECT_LT(differingPixels(actual, expected), actual.width() * actual.height() / 100) << o.written;
     }
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
+
+    // The scripting interface answers on the same object.
+    QDBusInterface scripting(QStringLiteral("com.talvenor.Quillon"), QStringLiteral("/com/talvenor/Quillon"),
+                             QStringLiteral("com.talvenor.Quillon.Scripting"), QDBusConnection::sessionBus());
+    const QDBusReply<QStringList> names = scripting.call(QStringLiteral("Presets"));
+    ASSERT_TRUE(names.isValid()) << names.error().message().toStdString();
+    EXPECT_TRUE(names.value().contains(QStringLiteral("Sample")));
 
     // A second launch hands its photo to this window and ends with 0.
     QProcess second;
