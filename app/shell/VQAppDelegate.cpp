@@ -2,6 +2,7 @@
 
 #include "VQApplicationService.h"
 #include "VQFileDragMimeData.h"
+#include "VQEditingController.h"
 #include "VQMainController.h"
 #include "VQScriptingService.h"
 #include "VQStyleKit.h"
@@ -130,6 +131,7 @@ void VQAppDelegate::launch(const QStringList &paths, bool scheduleSweep)
     QApplication::setQuitOnLastWindowClosed(true);
 
     m_controller = std::make_unique<VQMainController>(scheduleSweep);
+    new VQEditingController(m_controller.get()); // the sidebar and the undo history, owned by the controller
     VQWindow *window = m_controller->window();
     window->setAttribute(Qt::WA_QuitOnClose);
     window->show();

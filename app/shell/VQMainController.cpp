@@ -156,7 +156,7 @@ void VQMainController::buildWindow()
     columnLayout->addWidget(m_imageBrowser);
     m_sidebarContainer = new QWidget(splitter);
     m_sidebarContainer->setObjectName(QStringLiteral("sidebarContainer"));
-    m_sidebarContainer->setMinimumWidth(260);
+    m_sidebarContainer->setMinimumWidth(300);
     m_sidebarContainer->setAutoFillBackground(true);
     QPalette sidebarPalette = m_sidebarContainer->palette();
     sidebarPalette.setColor(QPalette::Window, VQStyleKit::presetVCBackgroundColor());

@@ -13,6 +13,7 @@
 // Threads: main thread only. Images are added on a pool thread; the list's "model-changed"
 // arrives there and is handed to the main thread before anything is touched.
 
+#include "VQEditingNotifications.h"
 #include "VQFileInfoViewController.h"
 #include "VQPreset.h"
 #include "VQWindow.h"
@@ -36,10 +37,6 @@ class VQPresetManager;
 class VQPresetSidebar;
 class VQTitlebarView;
 
-// Posted by the editing code; observed here.
-inline constexpr char kVQPresetSelected[] = "preset-selected"; // object: the VQPresetPtr chosen
-inline constexpr char kVQWatermarkSelectionChanged[] = "watermark-selection-changed";
-inline constexpr char kVQWatermarkConfigurationChanged[] = "watermark-configuration-changed";
 
 class VQMainController : public QObject
 {

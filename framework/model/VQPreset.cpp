@@ -259,6 +259,15 @@ void VQPreset::insertWatermark(const VQWatermarkPtr &watermark, int position)
     m_watermarks.insert(index, watermark);
 }
 
+void VQPreset::setWatermarks(const QList<VQWatermarkPtr> &watermarks)
+{
+    {
+        std::lock_guard lock(m_watermarksLock);
+        m_watermarks = watermarks;
+    }
+    sendPresetChangedNotification();
+}
+
 void VQPreset::removeWatermark(const VQWatermarkPtr &watermark)
 {
     if (!watermark)

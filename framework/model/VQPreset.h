@@ -109,6 +109,9 @@ public:
     int numberOfWatermarks() const;
     VQWatermarkPtr watermarkAtIndex(int position) const;
     void addWatermark(const VQWatermarkPtr &watermark);
+    // Replaces the whole list (drawing order) as it stands, deleting no picture: what undo
+    // puts back.
+    void setWatermarks(const QList<VQWatermarkPtr> &watermarks);
     void insertWatermark(const VQWatermarkPtr &watermark, int position);
     void removeWatermark(const VQWatermarkPtr &watermark);
     void removeWatermarkAtIndex(int position);

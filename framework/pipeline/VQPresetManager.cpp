@@ -28,6 +28,7 @@ struct VQPresetManager::Impl {
     // When this store read presets.bin. Pictures written later belong to presets this store
     // has not seen (another process's), and the sweep leaves them alone.
     QDateTime readAt;
+    std::function<QStringList()> keeper; // main thread: set once, read by the sweep
 
     ~Impl() { writer.waitForDone(); }
 };
@@ -276,6 +277,9 @@ void VQPresetManager::sweepOrphanedPresetAssets()
     for (const QString &path : validPresetAssets())
         if (QFileInfo::exists(path))
             expiring.removeAll(path);
+    if (d->keeper)
+        for (const QString &path : d->keeper())
+            expiring.removeAll(path);
     // Another process (an import from the command line, the window beside the extension) may
     // have added presets with pictures since this store read presets.bin: what the file names
     // now is kept too, and so is every picture written after this store's reading.
@@ -293,6 +297,8 @@ void VQPresetManager::sweepOrphanedPresetAssets()
         QFile::remove(path);
     }
 }
+
+void VQPresetManager::setAssetKeeper(std::function<QStringList()> keeper) { d->keeper = std::move(keeper); }
 
 void VQPresetManager::cleanupOrphanedPresetAssets(int delayMs)
 {

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 class QUILLCORE_EXPORT VQPresetManager
@@ -54,6 +55,9 @@ public:
     VQPresetPtr firstPreset() const;
     void insertObject(const VQPresetPtr &preset, qsizetype index);
     void removeObjectFromPresetsAtIndex(qsizetype index);
+
+    // Pictures the sweep must also keep (those an undo history can still bring back).
+    void setAssetKeeper(std::function<QStringList()> keeper);
 
     // The asset sweep, on the main queue after the given delay.
     void cleanupOrphanedPresetAssets(int delayMs = 5000);
