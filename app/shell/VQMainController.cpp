@@ -76,6 +76,9 @@ VQMainController::VQMainController(bool scheduleSweep, QObject *parent)
 VQMainController::~VQMainController()
 {
     VQNotificationCenter::defaultCenter().removeObserver(this);
+    // The window's content must not reach the filter while the window is half destroyed.
+    if (m_contentView)
+        m_contentView->removeEventFilter(this);
     delete m_fileInfo;
     delete m_window;
 }
@@ -174,6 +177,7 @@ void VQMainController::buildWindow()
     // Files dropped anywhere else on the window are taken too.
     content->setAcceptDrops(true);
     content->installEventFilter(this);
+    m_contentView = content;
 
     // The window's menu: no menu bar, so it hangs off the title bar's button, and every
     // command has its shortcut on the window.
@@ -286,17 +290,18 @@ void VQMainController::wire()
 
 bool VQMainController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_window && watched == m_window->contentView()) {
+    // Compared as a plain widget: the window may be in its destructor already.
+    if (m_contentView && watched == m_contentView) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (drag->mimeData()->hasUrls() && !VQSheet::sheetOver(m_window->contentView())) {
+            if (drag->mimeData()->hasUrls() && !VQSheet::sheetOver(m_contentView)) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
                 return true;
             }
         } else if (event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
-            if (drop->mimeData()->hasUrls() && !VQSheet::sheetOver(m_window->contentView())) {
+            if (drop->mimeData()->hasUrls() && !VQSheet::sheetOver(m_contentView)) {
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
                 addImageURLs(drop->mimeData()->urls());

@@ -140,6 +140,7 @@ private:
     VQPresetSidebar *m_sidebar = nullptr;
 
     QPointer<VQWindow> m_window;
+    QPointer<QWidget> m_contentView; // the window's content, whose events this filters
     VQTitlebarView *m_titlebar = nullptr;
     VQEditorView *m_editorView = nullptr;
     VQImageBrowserView *m_imageBrowser = nullptr;
