@@ -8,6 +8,7 @@
 #include "ui_VQTextWatermarkSettingsView.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -62,7 +63,11 @@ void VQTextWatermarkSettingsView::loadWatermark()
     }
     m_ui->textFontFamiliesButton->clear();
     m_ui->textFontFamiliesButton->addItems(QFontDatabase::families());
-    m_ui->textFontFamiliesButton->setCurrentIndex(m_ui->textFontFamiliesButton->findText(text->font().family()));
+    // A family the font names but this machine lacks ("Helvetica") shows as the face drawn.
+    int family = m_ui->textFontFamiliesButton->findText(text->font().family());
+    if (family < 0)
+        family = m_ui->textFontFamiliesButton->findText(QFontInfo(text->font()).family());
+    m_ui->textFontFamiliesButton->setCurrentIndex(family);
     m_ui->textFontFamilyMembersButton->clear();
     m_ui->textFontFamilyMembersButton->addItems(fontFamilyMembersForSelectFamily());
     m_ui->textFontFamilyMembersButton->setCurrentIndex(
@@ -80,8 +85,10 @@ QStringList VQTextWatermarkSettingsView::fontFamilyMembersForSelectFamily() cons
 QString VQTextWatermarkSettingsView::fontStyleForFont(const QFont &font) const
 {
     const QStringList styles = fontFamilyMembersForSelectFamily();
-    const QString style = VQTextLayout::fontStyleName(font);
-    return styles.contains(style) ? style : QString();
+    for (const QString &style : {VQTextLayout::fontStyleName(font), QFontInfo(font).styleName()})
+        if (styles.contains(style))
+            return style;
+    return styles.value(0);
 }
 
 void VQTextWatermarkSettingsView::textDidChange(const QString &string)

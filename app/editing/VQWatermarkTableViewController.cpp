@@ -24,14 +24,17 @@ void animateHeight(QWidget *row, int height, bool animated)
         row->setFixedHeight(height);
         return;
     }
-    auto *animation = running ? running : new QVariantAnimation(row);
-    animation->setObjectName(QStringLiteral("heightAnimation"));
+    auto *animation = running;
+    if (!animation) {
+        animation = new QVariantAnimation(row);
+        animation->setObjectName(QStringLiteral("heightAnimation"));
+        QObject::connect(animation, &QVariantAnimation::valueChanged, row,
+                         [row](const QVariant &value) { row->setFixedHeight(value.toInt()); });
+    }
     animation->setDuration(kAnimationMs);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     animation->setStartValue(row->height());
     animation->setEndValue(height);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, row,
-                     [row](const QVariant &value) { row->setFixedHeight(value.toInt()); }, Qt::UniqueConnection);
     animation->start();
 }
 

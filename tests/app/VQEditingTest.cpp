@@ -296,6 +296,11 @@ TEST_F(Editing, DisclosureEscapeAndDeleteInTheList)
     EXPECT_EQ(list()->selectedRow(), 1);
     EXPECT_TRUE(b->isEditable());
     EXPECT_EQ(VQWatermarkSettingsView::rowHeightForWatermark(b.get()), 253);
+    // The row grows to it over the animation, and shows its controls.
+    EXPECT_TRUE(VQTestSpinUntil([&] { return list()->rowView(1)->height() == 253; }, 1500))
+        << list()->rowView(1)->height();
+    EXPECT_TRUE(list()->rowView(1)->body()->isVisible());
+    EXPECT_EQ(list()->rowView(0)->height(), VQWatermarkSettingsView::kCollapsedHeight);
     list()->rowView(0)->disclosureButton()->click();
     EXPECT_TRUE(c->isEditable());
     EXPECT_FALSE(b->isEditable());

@@ -9,7 +9,18 @@
 #include "VQFileInfoViewController.h"
 #include "VQImageBrowserDatasource.h"
 #include "VQImageBrowserView.h"
+#include "VQArrowWatermark.h"
+#include "VQEditingController.h"
 #include "VQMainController.h"
+#include "VQPixellateWatermark.h"
+#include "VQPresetManagementViewController.h"
+#include "VQPresetViewController.h"
+#include "VQShapeWatermark.h"
+#include "VQStrikethroughWatermark.h"
+#include "VQWatermarkSettingsView.h"
+#include "VQWatermarkTableViewController.h"
+#include <QAbstractButton>
+#include <QTest>
 #include "VQModel.h"
 #include "VQSaveProgressController.h"
 #include "VQSheet.h"
@@ -120,5 +131,46 @@ int main(int argc, char **argv)
     spin(300);
     ok &= save(grabWindow(window, controller->fileInfoController()), out.filePath("file-info.png"));
     controller->fileInfoController()->hide();
+    spin(100);
+
+    // The editing parts: a row of every kind expanded in turn, the preset popover, and a
+    // text placed on the photo.
+    auto *editing = controller->findChild<VQEditingController *>();
+    if (!editing)
+        return 1;
+    VQPresetViewController *sidebar = editing->sidebar();
+    const VQPresetPtr preset = sidebar->currentPreset();
+    if (!preset)
+        return 1;
+    auto square = VQShapeWatermark::squareShapeWatermark();
+    square->setStrokeColor(QColor(240, 200, 40));
+    square->setStrokeThickness(6);
+    preset->addWatermark(square);
+    preset->addWatermark(VQStrikethroughWatermark::strikethroughWatermark());
+    preset->addWatermark(VQArrowWatermark::arrowWatermark());
+    preset->addWatermark(VQPixellateWatermark::pixellateWatermark());
+    sidebar->tableViewController()->reload();
+    spin(200);
+    VQWatermarkTableViewController *list = sidebar->tableViewController();
+    for (int row = 0; row < list->numberOfRows(); ++row) {
+        list->selectRow(row);
+        spin(400);
+        const QString kind = QStringLiteral("sidebar-%1-%2.png").arg(row).arg(list->rowView(row)->watermark()->title().toLower());
+        ok &= save(grabWindow(window), out.filePath(kind));
+    }
+    list->selectRow(-1);
+    sidebar->showPresetPopover();
+    spin(300);
+    ok &= save(grabWindow(window, sidebar->presetManagementViewController()), out.filePath("preset-popover.png"));
+    sidebar->presetManagementViewController()->hide();
+
+    sidebar->addButton(VQWatermarkTypeText)->click();
+    spin(100);
+    ok &= save(grabWindow(window), out.filePath("text-armed.png"));
+    VQEditorView *canvas = controller->editorView();
+    const QPoint at(canvas->width() / 2, canvas->height() / 3);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    spin(600);
+    ok &= save(grabWindow(window), out.filePath("text-inserted.png"));
     return ok ? 0 : 1;
 }
