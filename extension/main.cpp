@@ -1,8 +1,10 @@
 // quillon-ext: hands one image to Quillon and gives it back watermarked (see quillon-ext(1)).
 #include "VQExtensionOptions.h"
 #include "VQExtensionSession.h"
+#include "VQExtensionWindow.h"
 #include "VQFileManagerActions.h"
 #include "VQNoWindowPresetChooser.h"
+#include "VQStyleKit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -66,11 +68,17 @@ int main(int argc, char **argv)
         app = std::make_unique<QApplication>(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("quillon-ext"));
 
-    // The window goes here: a chooser showing the image in the editor view with the preset
-    // pop-up, Cancel and "Watermark". Until it is in, every run picks as --no-window does.
-    VQNoWindowPresetChooser chooser;
+    // The window shows the image with the preset pop-up, Cancel and "Watermark";
+    // --no-window takes the preselected preset.
+    std::unique_ptr<VQPresetChooser> chooser;
+    if (options.noWindow) {
+        chooser = std::make_unique<VQNoWindowPresetChooser>();
+    } else {
+        VQStyleKit::applyToApplication();
+        chooser = std::make_unique<VQExtensionWindow>();
+    }
     QFile in, out;
     in.open(stdin, QIODevice::ReadOnly);
     out.open(stdout, QIODevice::WriteOnly);
-    return VQExtensionSession(options, chooser).run(&in, &out, errors);
+    return VQExtensionSession(options, *chooser).run(&in, &out, errors);
 }

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "VQExtensionOptions.h"
 #include "VQExtensionSession.h"
+#include "VQExtensionWindow.h"
+#include "VQEditorView.h"
 #include "VQFileManagerActions.h"
 #include "VQImageDestination.h"
 #include "VQPresetChooser.h"
@@ -10,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -329,4 +335,53 @@ TEST_F(Extension, FileManagerActionsWriteBesideTheImageWithoutOverwriting)
     EXPECT_FALSE(QFileInfo::exists(serviceMenu));
     ASSERT_TRUE(ucaFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(ucaFile.readAll(), theirs);
+}
+
+TEST_F(Extension, TheWindowsButtonsChooseOrCancel)
+{
+    const QString input = writeFile("photo.jpg", sidewaysJPEG());
+    VQExtensionOptions options;
+    QString error;
+    ASSERT_TRUE(options.parse({input}, &error));
+    QByteArray errors;
+    QTextStream errorStream(&errors);
+
+    // Acts on the window once it shows: picks the third preset and presses Watermark, or
+    // presses Cancel, or presses Escape.
+    enum class Act { Third, Cancel, Escape };
+    const auto runWith = [&](Act act, QByteArray *png) {
+        VQExtensionWindow window;
+        QTimer::singleShot(0, &window, [&] {
+            ASSERT_TRUE(VQTestSpinUntil([&] { return window.isVisible() && window.editorView()->hasImage(); }));
+            EXPECT_EQ(window.presetPopUp()->count(), 3);
+            EXPECT_TRUE(window.watermarkButton()->isDefault());
+            switch (act) {
+            case Act::Third:
+                window.presetPopUp()->setCurrentIndex(2);
+                EXPECT_EQ(window.editorView()->preset()->name(), "Third"); // the canvas follows
+                QTest::mouseClick(window.watermarkButton(), Qt::LeftButton);
+                break;
+            case Act::Cancel: QTest::mouseClick(window.cancelButton(), Qt::LeftButton); break;
+            case Act::Escape: QTest::keyClick(&window, Qt::Key_Escape); break;
+            }
+        });
+        QBuffer out(png);
+        out.open(QIODevice::WriteOnly);
+        return VQExtensionSession(options, window).run(nullptr, &out, errorStream);
+    };
+    QByteArray png;
+    EXPECT_EQ(runWith(Act::Third, &png), 0);
+    EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(120, 160)); // Third's 40 %
+    png.clear();
+    EXPECT_EQ(runWith(Act::Cancel, &png), 3);
+    EXPECT_TRUE(png.isEmpty());
+    EXPECT_EQ(runWith(Act::Escape, &png), 3);
+    EXPECT_TRUE(png.isEmpty());
+}
+
+TEST(ExtensionWindow, PresetsThatShareANameAreToldApart)
+{
+    const QList<VQPresetPtr> presets{VQPreset::presetWithName("Web"), VQPreset::presetWithName("Print"),
+                                     VQPreset::presetWithName("Web")};
+    EXPECT_EQ(VQExtensionWindow::presetTitles(presets), (QStringList{"Web (1)", "Print", "Web (2)"}));
 }

@@ -1,0 +1,89 @@
+#include "VQExtensionWindow.h"
+
+#include "VQEditorView.h"
+#include "VQPopUpButtonCell.h"
+#include "VQStyleKit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+VQExtensionWindow::VQExtensionWindow(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Watermark with Quillon"));
+    setWindowIcon(VQStyleKit::applicationIcon());
+    resize(720, 560);
+    auto *layout = new QVBoxLayout(this);
+    m_canvas = new VQEditorView(this);
+    m_canvas->setMinimumSize(320, 240);
+    layout->addWidget(m_canvas, 1);
+    auto *row = new QHBoxLayout;
+    m_popUp = new QComboBox(this);
+    m_popUp->setAccessibleName(tr("Preset"));
+    m_popUp->setToolTip(tr("The preset to watermark the image with"));
+    m_popUp->setMinimumWidth(200);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_watermark = new QPushButton(tr("Watermark"), this);
+    m_watermark->setDefault(true);
+    m_watermark->setAutoDefault(true);
+    row->addWidget(m_popUp);
+    row->addStretch(1);
+    row->addWidget(m_cancel);
+    row->addWidget(m_watermark);
+    layout->addLayout(row);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_watermark, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_popUp, &QComboBox::currentIndexChanged, this, &VQExtensionWindow::showPreset);
+}
+
+VQExtensionWindow::~VQExtensionWindow() = default;
+
+QStringList VQExtensionWindow::presetTitles(const QList<VQPresetPtr> &presets)
+{
+    QHash<QString, int> total, seen;
+    for (const VQPresetPtr &preset : presets)
+        ++total[preset->name()];
+    QStringList titles;
+    for (const VQPresetPtr &preset : presets) {
+        const QString name = preset->name();
+        titles << (total.value(name) > 1 ? QStringLiteral("%1 (%2)").arg(name).arg(++seen[name]) : name);
+    }
+    return titles;
+}
+
+std::optional<qsizetype> VQExtensionWindow::choosePreset(const std::shared_ptr<VQImageSource> &source,
+                                                         const QList<VQPresetPtr> &presets, qsizetype preselected)
+{
+    m_source = source;
+    m_presets = presets;
+    {
+        const QSignalBlocker blocker(m_popUp);
+        m_popUp->clear();
+        m_popUp->addItems(presetTitles(presets));
+        m_popUp->setCurrentIndex(int(std::clamp<qsizetype>(preselected, 0, presets.size() - 1)));
+    }
+    showPreset(m_popUp->currentIndex());
+    m_watermark->setFocus();
+    // The program's one window: its answer ends the run.
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    return m_popUp->currentIndex();
+}
+
+void VQExtensionWindow::showPreset(int index)
+{
+    if (index < 0 || index >= m_presets.size())
+        return;
+    // The preset first: the canvas's size comes through it.
+    m_canvas->setPreset(m_presets.at(index));
+    m_canvas->setSource(m_source);
+    m_canvas->update();
+}
+
+void VQExtensionWindow::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), VQStyleKit::windowBackgroundColorDark());
+}
