@@ -34,35 +34,6 @@ namespace {
 
 QTextStream &err() { return VQCommandLine::standardError(); }
 
-// Whether the leading bytes or the file name say "image", readable by us or not: camera
-// raw files, HEIF and AVIF included. Files that do not are not ours to mention one by one.
-bool looksLikeImage(const QByteArray &head, const QString &fileName)
-{
-    if (!VQImageSource::typeIdentifierForData(head).isEmpty())
-        return true;
-    // ISO base media files (HEIF, AVIF, Canon's CR3): "ftyp" at 4 and an image brand.
-    if (head.size() >= 12 && head.mid(4, 4) == "ftyp") {
-        static const QList<QByteArray> brands{"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1",
-                                              "avif", "avis", "crx ", "jxl "};
-        if (brands.contains(head.mid(8, 4)))
-            return true;
-    }
-    static const QList<QByteArray> magic{
-        QByteArray("II*\0", 4), QByteArray("MM\0*", 4), // TIFF, and most raw formats built on it
-        "IIRO", "IIRS", QByteArray("IIU\0", 4),         // raw formats with their own TIFF-like marks
-        "FUJIFILMCCD-RAW", QByteArray("\0MRM", 4), "FOVb", QByteArray("\xff\x0a", 2),
-        QByteArray("\0\0\0\x0cJXL \r\n\x87\n", 12), QByteArray("\0\0\0\x0cjP  \r\n\x87\n", 12)};
-    for (const QByteArray &mark : magic)
-        if (head.startsWith(mark))
-            return true;
-    static const QStringList extensions{
-        "jpg", "jpeg", "jpe", "jfif", "png", "apng", "tif", "tiff", "webp", "gif", "bmp", "dib", "heic", "heif",
-        "hif", "avif", "jxl", "jp2", "j2k", "jpx", "psd", "ico", "svg", "svgz", "ppm", "pgm", "pbm", "tga", "exr",
-        "hdr", "dng", "cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "raf", "orf", "rw2", "rwl", "pef",
-        "ptx", "srw", "x3f", "3fr", "fff", "erf", "kdc", "dcr", "mrw", "mef", "mos", "iiq", "raw", "gpr"};
-    return extensions.contains(QFileInfo(fileName).suffix().toLower());
-}
-
 // One file of the run's list, in its place. A list may hold a million files, so each keeps
 // no more than its path's bytes (absolute and clean; the list is sorted by them).
 struct Candidate {
@@ -98,7 +69,7 @@ void collect(const QString &folder, int depth, QList<Candidate> &list, int &othe
             continue;
         }
         const QByteArray head = headOf(entry.filePath());
-        if (!looksLikeImage(head, entry.fileName())) {
+        if (!VQImageSource::looksLikeImage(head, entry.fileName())) {
             ++others;
             continue;
         }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "VQImageDestination.h"
 #include "VQImageSource.h"
 #include "VQPresetManager.h"
 #include "VQTextWatermark.h"
@@ -242,9 +243,16 @@ TEST_F(CommandLine, HelpAndVersion)
 TEST_F(CommandLine, NamesEveryImageNotWrittenAndCountsOtherFiles)
 {
     storePresets({"Plain"});
-    // A readable photo, a camera raw file Quillon cannot read (random bytes under a raw
-    // name), a text file and a sidecar. (A HEIC in place of the JPEG once HEIC is read.)
-    ASSERT_TRUE(VQTestWriteImage(input.filePath("photo.jpg"), "JPEG"));
+    // A phone's HEIC photo, a camera raw file Quillon cannot read (random bytes under a raw
+    // name), a text file and a sidecar.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    const QByteArray heic = VQImageDestination::encodedData(picture, VQImageProperties(), "public.heic");
+    ASSERT_FALSE(heic.isEmpty());
+    QFile photo(input.filePath("photo.heic"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write(heic);
+    photo.close();
     QByteArray noise(4096, '\0');
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
@@ -257,7 +265,7 @@ TEST_F(CommandLine, NamesEveryImageNotWrittenAndCountsOtherFiles)
     }
     const Result run = quillon({"watermark", "file://" + input.path(), "--to", "file://" + output.path()});
     EXPECT_EQ(run.status, 1) << qPrintable(run.err);
-    EXPECT_EQ(outputs(), QStringList{"photo.jpg"});
+    EXPECT_EQ(outputs(), QStringList{"photo.heic"});
     EXPECT_TRUE(run.err.contains(input.filePath("IMG_0001.CR2") + ": not an image Quillon can read")) << qPrintable(run.err);
     EXPECT_FALSE(run.err.contains("notes.txt"));
     EXPECT_FALSE(run.err.contains("photo.xmp"));
