@@ -37,19 +37,6 @@ private:
     QPointer<VQSaveProgressController> m_sheet;
 };
 
-// The batch makes its progress object on a worker; a cancel that comes before it exists
-// waits for it rather than being lost.
-void cancelWhenReady(const std::weak_ptr<VQSaveManager> &weak)
-{
-    const auto manager = weak.lock();
-    if (!manager)
-        return;
-    if (manager->progress())
-        manager->cancelProgress();
-    else
-        QTimer::singleShot(5, qApp, [weak] { cancelWhenReady(weak); });
-}
-
 } // namespace
 
 VQSaveProgressController::VQSaveProgressController(QWidget *parent) : QWidget(parent)
@@ -166,7 +153,10 @@ VQSaveProgressController *VQSaveProgressController::beginSheet(const std::shared
     manager->setDelegate(controller->delegate());
     controller->m_sheet = VQSheet::beginSheet(controller, host);
     connect(controller, &VQSaveProgressController::cancelRequested, controller,
-            [weak = std::weak_ptr<VQSaveManager>(manager)] { cancelWhenReady(weak); });
+            [weak = std::weak_ptr<VQSaveManager>(manager)] {
+                if (const auto batch = weak.lock())
+                    batch->cancelProgress(); // heard even before the batch's worker has begun
+            });
 
     // The completion runs once: when the batch has ended and the sheet is gone.
     struct State {

@@ -64,6 +64,7 @@ struct VQSaveManager::Impl {
 
     std::mutex mutex; // guards everything below
     std::shared_ptr<VQProgress> progress;
+    bool cancelBeforeStart = false; // cancelProgress() came before the progress existed
     QSet<QString> reserved; // destinations chosen in this batch
     QList<VQSaveOutcome> outcomes;
     qsizetype pending = 0;  // queued images not yet ended
@@ -137,7 +138,14 @@ void VQSaveManager::beginSaving(const QList<qsizetype> &indexes, CompletionHandl
 
 void VQSaveManager::cancelProgress()
 {
-    if (auto progress = this->progress())
+    std::shared_ptr<VQProgress> progress;
+    {
+        std::lock_guard lock(d->mutex);
+        // A cancel before the batch's worker has started still counts: it finds it here.
+        d->cancelBeforeStart = !d->progress;
+        progress = d->progress;
+    }
+    if (progress)
         progress->cancel();
 }
 
@@ -151,15 +159,19 @@ void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
                 observer->saveManagerDidCancel();
         });
     });
+    bool cancelled = false;
     {
         std::lock_guard lock(d->mutex);
         // The batch keeps its manager alive until it has ended.
         d->keepAlive = shared_from_this();
         d->progress = progress;
+        cancelled = std::exchange(d->cancelBeforeStart, false);
         d->pending = indexes.size();
         d->driverDone = false;
         d->finished = false;
     }
+    if (cancelled)
+        progress->cancel();
 
     // What an earlier batch killed in this folder left behind. Files of a batch running now
     // are younger than the age swept.

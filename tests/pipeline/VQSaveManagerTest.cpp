@@ -6,6 +6,9 @@
 #include "VQSaveManager.h"
 #include "VQShapeWatermark.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -208,6 +211,36 @@ TEST_F(SaveManager, CancelStopsTheRestAndCompletesOnce)
     EXPECT_LT(written, 12);
     EXPECT_EQ(listing(output.path()).size(), written);
     EXPECT_EQ(delegate->lastCompleted, 12); // the count reaches the total
+}
+
+TEST_F(SaveManager, ACancelBeforeTheBatchStartsIsNotLost)
+{
+    for (int i = 0; i < 3; ++i)
+        addSource(QString("q%1.png").arg(i));
+    auto saver = manager(output.path());
+    bool done = false;
+    QList<VQSaveOutcome> outcomes;
+    // Every thread of the shared pool is held, so the batch's worker cannot begin before
+    // the cancel.
+    QSemaphore held, release;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    held.acquire(threads);
+    saver->beginSaving({0, 1, 2}, [&](const QList<VQSaveOutcome> &result) {
+        done = true;
+        outcomes = result;
+    });
+    saver->cancelProgress();
+    release.release(threads);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return done; }, 10000));
+    EXPECT_TRUE(listing(output.path()).isEmpty());
+    for (const VQSaveOutcome &outcome : outcomes)
+        EXPECT_EQ(outcome.status, VQSaveOutcome::Cancelled);
 }
 
 TEST_F(SaveManager, FullOrReadOnlyDiskLeavesNothingAndSaysWhy)
