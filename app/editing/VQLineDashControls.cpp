@@ -14,6 +14,10 @@ VQLineDashControls::VQLineDashControls(QLineEdit *field, QSpinBox *stepper, QObj
 {
     VQTextFieldCell::apply(field);
     field->setValidator(new QDoubleValidator(0, 1000, 1, field));
+    // The stepper shows only its arrows: the field beside it shows the value.
+    if (auto *own = stepper->findChild<QLineEdit *>())
+        own->setVisible(false);
+    stepper->setFixedWidth(18);
     connect(field, &QLineEdit::editingFinished, this, [this] {
         const double value = double(m_field->text().toFloat());
         {
