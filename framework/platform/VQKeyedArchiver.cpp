@@ -20,6 +20,26 @@
 
 namespace {
 
+// Parses an archive: the whole plist (the caller frees it), its "$objects" array (null when
+// missing or not an array) and the uid of its root (0 when missing).
+plist_t parseArchive(const QByteArray &archive, plist_t *objects, uint64_t *rootUid)
+{
+    plist_t plist = nullptr;
+    plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
+    if (!plist)
+        return nullptr;
+    const bool dict = plist_get_node_type(plist) == PLIST_DICT;
+    plist_t from = dict ? plist_dict_get_item(plist, "$objects") : nullptr;
+    *objects = from && plist_get_node_type(from) == PLIST_ARRAY ? from : nullptr;
+    plist_t top = dict ? plist_dict_get_item(plist, "$top") : nullptr;
+    plist_t root = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
+    *rootUid = 0;
+    if (root && plist_get_node_type(root) == PLIST_UID)
+        plist_get_uid_val(root, rootUid);
+    return plist;
+}
+
+
 // Keys of the object dictionaries that start with '$' are escaped with one more '$', so
 // that they never collide with the archive's own "$class".
 QByteArray archiveKey(const QString &key)
@@ -288,16 +308,11 @@ struct VQKeyedArchiver::Impl
     // An object kept as it was read (a one-object archive), copied in; 0 when it cannot be.
     quint64 encodeArchived(const QByteArray &archive)
     {
-        plist_t plist = nullptr;
-        plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
+        plist_t from = nullptr;
+        uint64_t rootUid = 0;
+        plist_t plist = parseArchive(archive, &from, &rootUid);
         if (!plist)
             return 0;
-        plist_t from = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$objects") : nullptr;
-        plist_t top = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$top") : nullptr;
-        plist_t root = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
-        uint64_t rootUid = 0;
-        if (root && plist_get_node_type(root) == PLIST_UID)
-            plist_get_uid_val(root, &rootUid);
         quint64 result = 0;
         if (from && plist_get_node_type(from) == PLIST_ARRAY && rootUid > 0) {
             // Copied aside first: a copy that fails halfway leaves nothing behind.
@@ -500,16 +515,11 @@ quint64 VQKeyedArchiver::appendObjectGraph(void *objects, const QByteArray &arch
     plist_t to = objects;
     if (!to || plist_get_node_type(to) != PLIST_ARRAY)
         return 0;
-    plist_t plist = nullptr;
-    plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
+    plist_t from = nullptr;
+    uint64_t rootUid = 0;
+    plist_t plist = parseArchive(archive, &from, &rootUid);
     if (!plist)
         return 0;
-    plist_t from = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$objects") : nullptr;
-    plist_t top = plist_get_node_type(plist) == PLIST_DICT ? plist_dict_get_item(plist, "$top") : nullptr;
-    plist_t root = top && plist_get_node_type(top) == PLIST_DICT ? plist_dict_get_item(top, "root") : nullptr;
-    uint64_t rootUid = 0;
-    if (root && plist_get_node_type(root) == PLIST_UID)
-        plist_get_uid_val(root, &rootUid);
     quint64 result = 0;
     if (from && plist_get_node_type(from) == PLIST_ARRAY) {
         std::vector<plist_t> added;
