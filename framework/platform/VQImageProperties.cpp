@@ -59,6 +59,19 @@ void ensureExiv2()
     });
 }
 
+int exiv2TypeFor(const QString &typeIdentifier)
+{
+    if (typeIdentifier == QLatin1String("public.jpeg"))
+        return Exiv2::ImageType::jpeg;
+    if (typeIdentifier == QLatin1String("public.png"))
+        return Exiv2::ImageType::png;
+    if (typeIdentifier == QLatin1String("public.tiff"))
+        return Exiv2::ImageType::tiff;
+    if (typeIdentifier == QLatin1String("org.webmproject.webp"))
+        return Exiv2::ImageType::webp;
+    return Exiv2::ImageType::none;
+}
+
 enum class Group { None, TIFF, Exif, GPS, IPTC };
 
 Group groupForKey(const QString &key)
@@ -510,8 +523,14 @@ VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const 
             p.icc = info.icc;
         }
     } else try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data.constData()),
-                                               long(data.size()));
+        // exiv2 is asked only about the formats we read; left to guess, it may take the bytes
+        // for a format of its own (a video, a raw file) with parsers of their own.
+        const auto *bytes = reinterpret_cast<const Exiv2::byte *>(data.constData());
+        const int expected = exiv2TypeFor(typeIdentifier);
+        auto image = expected != Exiv2::ImageType::none
+                && Exiv2::ImageFactory::getType(bytes, long(data.size())) == expected
+            ? Exiv2::ImageFactory::open(bytes, long(data.size()))
+            : Exiv2::Image::AutoPtr();
         if (image.get()) {
             image->readMetadata();
             p.exif = image->exifData();
