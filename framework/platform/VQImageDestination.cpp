@@ -188,7 +188,7 @@ QString VQImageDestination::preferredExtension(const QString &typeIdentifier)
 }
 
 QByteArray VQImageDestination::encodedData(const QImage &source, const VQImageProperties &properties,
-                                           const QString &typeIdentifier, QString *error)
+                                           const QString &typeIdentifier, QString *error, QStringList *warnings)
 {
     const auto fail = [error](const QString &reason) {
         if (error)
@@ -235,7 +235,7 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
         // density of its own; the EXIF resolution is the only one.
         QByteArray exif, xmp;
         QString reason;
-        if (!properties.metadataBlocks(image.size(), &exif, &xmp, &reason))
+        if (!properties.metadataBlocks(image.size(), &exif, &xmp, &reason, warnings))
             return fail(reason);
         const QByteArray encoded = VQHeifCodec::encode(image, typeIdentifier, kHeifQuality, exif, xmp, icc, &reason);
         return encoded.isEmpty() ? fail(reason) : encoded;
@@ -267,7 +267,7 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
         return encoded; // no metadata in BMP files
 
     QString reason;
-    QByteArray result = properties.insertMetadata(encoded, typeIdentifier, image.size(), icc, &reason);
+    QByteArray result = properties.insertMetadata(encoded, typeIdentifier, image.size(), icc, &reason, warnings);
     if (result.isEmpty())
         return fail(reason);
     if (format == "tiff" && !(dpiX > 0 || dpiY > 0))
@@ -299,7 +299,7 @@ bool VQImageDestination::finalize()
         return false;
     }
     QString reason;
-    const QByteArray data = encodedData(m_image, m_properties, m_type, &reason);
+    const QByteArray data = encodedData(m_image, m_properties, m_type, &reason, &m_warnings);
     if (data.isEmpty()) {
         m_error = QStringLiteral("cannot write %1: %2").arg(name, reason);
         return false;

@@ -34,8 +34,11 @@ public:
     // image's colour profile and the metadata of the properties included where the format
     // holds them. A density is written only where the properties have one. Empty on failure,
     // with *error (when given) saying why.
+    // Metadata that could not be carried over faithfully is left out, and *warnings (when
+    // given) says which and why ("written without XMP: …").
     static QByteArray encodedData(const QImage &image, const VQImageProperties &properties,
-                                  const QString &typeIdentifier, QString *error = nullptr);
+                                  const QString &typeIdentifier, QString *error = nullptr,
+                                  QStringList *warnings = nullptr);
 
     // The image to write (one per destination; a second call replaces the first).
     void addImage(const QImage &image, const VQImageProperties &properties);
@@ -44,6 +47,8 @@ public:
     // is left behind then. A destination writes once.
     bool finalize();
     QString errorString() const { return m_error; }
+    // What the written file goes without (see encodedData()).
+    QStringList warnings() const { return m_warnings; }
 
     QString path() const { return m_path; }
     QString typeIdentifier() const { return m_type; }
@@ -58,4 +63,5 @@ private:
     bool m_hasImage = false;
     bool m_finalized = false;
     QString m_error;
+    QStringList m_warnings;
 };

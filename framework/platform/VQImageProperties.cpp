@@ -1,6 +1,9 @@
 #include "VQImageProperties.h"
 
+#include "VQExifBlock.h"
 #include "VQHeifCodec.h"
+#include "VQImagePropertiesData.h"
+#include "VQMetadataCopy.h"
 
 #include <QDebug>
 #include <QVariantMap>
@@ -13,6 +16,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 
 const QString kVQImagePropertyPixelWidth = QStringLiteral("PixelWidth");
 const QString kVQImagePropertyPixelHeight = QStringLiteral("PixelHeight");
@@ -27,15 +31,9 @@ const QString kVQImagePropertyTIFFOrientation = QStringLiteral("Orientation");
 const QString kVQImagePropertyTIFFXResolution = QStringLiteral("XResolution");
 const QString kVQImagePropertyTIFFYResolution = QStringLiteral("YResolution");
 
-struct VQImageProperties::Data : QSharedData {
-    QVariantMap scalars;
-    Exiv2::ExifData exif;
-    Exiv2::IptcData iptc;
-    Exiv2::XmpData xmp;
-    QByteArray icc;
-};
-
 namespace {
+
+using namespace VQImagePropertiesDetail;
 
 // The XMP toolkit inside exiv2 must be initialised once before any thread uses it, and its
 // global registry needs a lock when several threads parse or write XMP at once.
@@ -47,16 +45,6 @@ void xmpToolkitLock(void *, bool lock)
         xmpToolkitMutex.lock();
     else
         xmpToolkitMutex.unlock();
-}
-
-void ensureExiv2()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::XmpParser::initialize(xmpToolkitLock, nullptr);
-        // Camera files are full of harmless oddities exiv2 would warn about on every read.
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
-    });
 }
 
 int exiv2TypeFor(const QString &typeIdentifier)
@@ -229,13 +217,6 @@ void eraseXmpWhere(Exiv2::XmpData &xmp, const std::function<bool(const std::stri
     }
 }
 
-// Sets an XMP property that is already present; an absent one stays absent.
-void updateXmpIfPresent(Exiv2::XmpData &xmp, const char *key, const std::string &value)
-{
-    auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it != xmp.end())
-        it->setValue(value);
-}
 
 // Tags of the first directory that describe how a TIFF file stores its pixels (size, strips,
 // compression). They come along when the source is a TIFF and would be false in any output,
@@ -281,7 +262,135 @@ bool isMakerNote(const Exiv2::Exifdatum &datum)
         || (groupOf(datum) == Group::None && datum.groupName() != "Thumbnail");
 }
 
+
+// Metadata segments and chunks of a file together larger than this are not carried over.
+constexpr qsizetype kMaxCarriedBytes = qsizetype(16) << 20;
+
+// The source's blocks as they stand (see Data).
+void readBlocks(VQImageProperties::Data &p, const QByteArray &data, const QString &type)
+{
+    p.sourceType = type;
+    qsizetype carried = 0;
+    if (type == QLatin1String("public.jpeg")) {
+        QList<VQJpegSegments::Segment> segments;
+        QByteArray rest;
+        VQJpegSegments::split(data, &segments, &rest);
+        for (const auto &segment : segments) {
+            if (!segment.isMetadata())
+                continue;
+            carried += segment.payload.size();
+            if (carried > kMaxCarriedBytes) {
+                qWarning("VQImageProperties: the metadata segments are over the limit of %lld bytes; the rest "
+                         "are not copied", qlonglong(kMaxCarriedBytes));
+                break;
+            }
+            p.jpegSegments.append(segment);
+            if (segment.marker == 0xE1 && segment.payload.startsWith(QByteArrayLiteral("Exif\0\0"))
+                && p.exifBlock.isEmpty() && VQExifBlock::tiffStart(segment.payload) == 6)
+                p.exifBlock = segment.payload.mid(6);
+            static const QByteArray xmpId("http://ns.adobe.com/xap/1.0/\0", 29);
+            if (segment.marker == 0xE1 && segment.payload.startsWith(xmpId) && p.xmpRaw.isEmpty())
+                p.xmpRaw = segment.payload.mid(xmpId.size());
+        }
+    } else if (type == QLatin1String("public.png")) {
+        QList<VQPngChunks::Chunk> chunks;
+        VQPngChunks::split(data, &chunks);
+        for (const auto &chunk : chunks) {
+            if (!(VQPngChunks::isText(chunk) || chunk.type == "eXIf" || chunk.type == "tIME"))
+                continue;
+            carried += chunk.data.size();
+            if (carried > kMaxCarriedBytes) {
+                qWarning("VQImageProperties: the text chunks are over the limit of %lld bytes; the rest are not "
+                         "copied", qlonglong(kMaxCarriedBytes));
+                break;
+            }
+            p.pngChunks.append(chunk);
+            if (chunk.type == "eXIf" && p.exifBlock.isEmpty()) {
+                const qsizetype start = VQExifBlock::tiffStart(chunk.data);
+                if (start >= 0)
+                    p.exifBlock = chunk.data.mid(start);
+            }
+            VQPngChunks::Text text;
+            if (!VQPngChunks::isText(chunk) || !VQPngChunks::readText(chunk, &text))
+                continue;
+            if (text.keyword == "XML:com.adobe.xmp" && p.xmpRaw.isEmpty())
+                p.xmpRaw = text.text;
+        }
+        // Without an eXIf chunk, EXIF comes from the raw profile text (as exiv2 reads it).
+        if (p.exifBlock.isEmpty()) {
+            for (const auto &chunk : p.pngChunks) {
+                VQPngChunks::Text text;
+                if (!VQPngChunks::isText(chunk) || !VQPngChunks::readText(chunk, &text))
+                    continue;
+                const QByteArray keyword = text.keyword.toLower();
+                if (keyword != "raw profile type exif" && keyword != "raw profile type app1")
+                    continue;
+                QByteArray hex = text.text;
+                // name line, length line, then hex
+                const qsizetype first = hex.indexOf('\n', 1);
+                const qsizetype second = first < 0 ? -1 : hex.indexOf('\n', first + 1);
+                if (second < 0)
+                    continue;
+                const QByteArray bytes = QByteArray::fromHex(hex.mid(second + 1));
+                const qsizetype start = VQExifBlock::tiffStart(bytes);
+                if (start >= 0) {
+                    p.exifBlock = bytes.mid(start);
+                    break;
+                }
+            }
+        }
+    } else if (type == QLatin1String("public.heic") || type == QLatin1String("public.heif")
+               || type == QLatin1String("public.avif")) {
+        VQHeifCodec::Info info;
+        QString reason;
+        if (VQHeifCodec::inspect(data, &info, &reason)) {
+            const qsizetype start = VQExifBlock::tiffStart(info.exif);
+            if (start >= 0)
+                p.exifBlock = info.exif.mid(start);
+            p.xmpRaw = info.xmp;
+        }
+    }
+    if (p.exifBlock.size() > kMaxExifBytes)
+        p.exifBlock.clear(); // the parsed tags, within their limits, are written instead
+    if (p.xmpRaw.size() > kMaxXmpBytes)
+        p.xmpRaw.clear();
+    if (!p.xmpRaw.isEmpty()) {
+        try {
+            Exiv2::XmpData probe;
+            p.xmpUnreadable = Exiv2::XmpParser::decode(probe, p.xmpRaw.toStdString()) != 0;
+        } catch (...) {
+            p.xmpUnreadable = true;
+        }
+    }
+}
+
 } // namespace
+
+void VQImagePropertiesDetail::ensureExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize(xmpToolkitLock, nullptr);
+        // Camera files are full of harmless oddities exiv2 would warn about on every read.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+    });
+}
+
+bool VQImagePropertiesDetail::isLocationKey(const std::string &key)
+{
+    // The property's own name: after the last path step and namespace prefix, without an index.
+    std::string name = key.substr(key.find_last_of('/') == std::string::npos ? 0 : key.find_last_of('/') + 1);
+    if (const auto colon = name.find_last_of(':'); colon != std::string::npos)
+        name = name.substr(colon + 1);
+    if (const auto dot = name.find_last_of('.'); dot != std::string::npos)
+        name = name.substr(dot + 1);
+    if (const auto bracket = name.find('['); bracket != std::string::npos)
+        name = name.substr(0, bracket);
+    std::string lower(name.size(), ' ');
+    std::transform(name.begin(), name.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.rfind("gps", 0) == 0 || lower.find("latitude") != std::string::npos
+        || lower.find("longitude") != std::string::npos;
+}
 
 VQImageProperties::VQImageProperties()
     : d(new Data)
@@ -349,6 +458,7 @@ void VQImageProperties::remove(const QString &key)
     }
     if (group == Group::IPTC) {
         d->iptc.clear();
+        d->iptcChanged = true;
         return;
     }
     Exiv2::ExifData &exif = d->exif;
@@ -360,8 +470,10 @@ void VQImageProperties::remove(const QString &key)
     }
     if (group == Group::GPS) {
         eraseExif(exif, "Exif.Image.GPSTag");
-        // Location also lives in the XMP copy of the EXIF fields.
-        eraseXmpWhere(d->xmp, [](const std::string &k) { return k.rfind("Xmp.exif.GPS", 0) == 0; });
+        // Location also lives in the XMP: the copy of the EXIF fields, the coordinates of the
+        // places shown and where the photo was taken, and the fields of other vocabularies.
+        eraseXmpWhere(d->xmp, isLocationKey);
+        d->locationRemoved = true;
     }
 }
 
@@ -423,10 +535,12 @@ void VQImageProperties::removeFromGroup(const QString &group, const QString &tag
     const Group g = groupForKey(group);
     if (g == Group::IPTC) {
         for (auto it = d->iptc.begin(); it != d->iptc.end();) {
-            if (QString::fromStdString(it->tagName()) == tag)
+            if (QString::fromStdString(it->tagName()) == tag) {
                 it = d->iptc.erase(it);
-            else
+                d->iptcChanged = true;
+            } else {
                 ++it;
+            }
         }
         return;
     }
@@ -631,64 +745,66 @@ VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const 
             p.xmp.clear();
         }
     }
+    readBlocks(p, data, typeIdentifier);
+    for (const auto &datum : p.exif)
+        p.exifTagsRead.insert({datum.groupName(), datum.tag()});
     return properties;
 }
 
-// The metadata as written with an output of outputSize pixels: the properties' blocks less
-// what describes the source file alone (see insertMetadata()).
-static bool prepareMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpData &sourceXmp,
-                            const QVariantMap &scalars, QSize outputSize, Exiv2::ExifData &exif,
-                            Exiv2::XmpData &xmp, QString *error)
+bool VQImagePropertiesDetail::prepareExif(const VQImageProperties::Data &d, QSize outputSize, Exiv2::ExifData &exif,
+                                          QString *error)
 {
-
-    // EXIF: everything the properties hold, except the embedded thumbnail (it shows the photo
-    // without its watermarks), blocks the writer keeps elsewhere, and the orientation, which
-    // follows the top-level key alone.
+    // Everything the properties hold, except pictures of the photo (the thumbnail, images of
+    // sub-directories, maker-note previews), blocks the writer keeps elsewhere, and the
+    // orientation, which follows the top-level key alone.
     exif.clear();
-    for (const auto &datum : sourceExif) {
+    for (const auto &datum : d.exif) {
         const std::string key = datum.key();
-        if (datum.groupName() == "Thumbnail" || key == "Exif.Image.Orientation"
-            || key == "Exif.Image.InterColorProfile" || key == "Exif.Image.XMLPacket"
-            || key == "Exif.Image.IPTCNAA" || key == "Exif.Image.ImageResources" || isImageStructureTag(datum))
+        const std::string group = datum.groupName();
+        const std::string name = datum.tagName();
+        const bool picture = group == "Thumbnail" || group.rfind("SubImage", 0) == 0 || group.rfind("SubThumb", 0) == 0
+            || group.find("Preview") != std::string::npos || name.find("Preview") != std::string::npos
+            || name.find("Thumbnail") != std::string::npos || name.find("JpgFromRaw") != std::string::npos;
+        if (picture || key == "Exif.Image.Orientation" || key == "Exif.Image.InterColorProfile"
+            || key == "Exif.Image.XMLPacket" || key == "Exif.Image.IPTCNAA" || key == "Exif.Image.ImageResources"
+            || isImageStructureTag(datum))
             continue;
         exif.add(datum);
     }
-    xmp = sourceXmp;
-    // The XMP may carry its own preview of the photo.
-    eraseXmpWhere(xmp, [](const std::string &k) { return k.rfind("Xmp.xmp.Thumbnails", 0) == 0; });
-    eraseXmpWhere(xmp, [](const std::string &k) { return k == "Xmp.tiff.Orientation"; });
-
     bool ok = false;
-    const uint orientation = scalars.value(kVQImagePropertyOrientation).toUInt(&ok);
-    const bool hadExif = !exif.empty();
+    const uint orientation = d.scalars.value(kVQImagePropertyOrientation).toUInt(&ok);
+    // Present in the source as read: callers remove resolution and orientation from the
+    // parsed tags before the rules put them back.
+    const auto present = [&d](const char *key) {
+        const Exiv2::ExifKey k(key);
+        return d.exifTagsRead.count({k.groupName(), k.tag()}) > 0;
+    };
     try {
-        if (ok && orientation >= 1 && orientation <= 8) {
+        if (ok && orientation >= 1 && orientation <= 8 && present("Exif.Image.Orientation"))
             exif["Exif.Image.Orientation"] = uint16_t(orientation);
-            if (!xmp.empty())
-                xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
-        }
-        if (hadExif) {
+        // Updated where they were, never added.
+        if (present("Exif.Photo.PixelXDimension"))
             exif["Exif.Photo.PixelXDimension"] = uint32_t(outputSize.width());
+        if (present("Exif.Photo.PixelYDimension"))
             exif["Exif.Photo.PixelYDimension"] = uint32_t(outputSize.height());
-        }
-        updateXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", std::to_string(outputSize.width()));
-        updateXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", std::to_string(outputSize.height()));
-        updateXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(outputSize.width()));
-        updateXmpIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(outputSize.height()));
-
-        const double dpiX = scalars.value(kVQImagePropertyDPIWidth).toDouble();
-        const double dpiY = scalars.value(kVQImagePropertyDPIHeight).toDouble();
-        if (dpiX > 0)
+        const double dpiX = d.scalars.value(kVQImagePropertyDPIWidth).toDouble();
+        const double dpiY = d.scalars.value(kVQImagePropertyDPIHeight).toDouble();
+        const bool tiff = d.sourceType == QLatin1String("public.tiff");
+        if (dpiX > 0 && (tiff || present("Exif.Image.XResolution")))
             exif["Exif.Image.XResolution"] = rationalFor(dpiX);
-        if (dpiY > 0)
+        if (dpiY > 0 && (tiff || present("Exif.Image.YResolution")))
             exif["Exif.Image.YResolution"] = rationalFor(dpiY);
-        if (dpiX > 0 || dpiY > 0) {
+        if ((dpiX > 0 || dpiY > 0) && (tiff || present("Exif.Image.ResolutionUnit")))
             exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
-            if (dpiX > 0)
-                updateXmpIfPresent(xmp, "Xmp.tiff.XResolution", rationalFor(dpiX).toString(0));
-            if (dpiY > 0)
-                updateXmpIfPresent(xmp, "Xmp.tiff.YResolution", rationalFor(dpiY).toString(0));
-            updateXmpIfPresent(xmp, "Xmp.tiff.ResolutionUnit", "2");
+        // The focal-plane resolutions count pixels of the sensor's picture: they scale with it.
+        if (d.storedSize.isValid() && !d.storedSize.isEmpty() && !outputSize.isEmpty()) {
+            const double scale = double(std::max(outputSize.width(), outputSize.height()))
+                / double(std::max(d.storedSize.width(), d.storedSize.height()));
+            for (const char *key : {"Exif.Photo.FocalPlaneXResolution", "Exif.Photo.FocalPlaneYResolution"}) {
+                auto it = exif.findKey(Exiv2::ExifKey(key));
+                if (it != exif.end() && it->count() == 1 && std::abs(scale - 1) > 1e-9)
+                    it->setValue(rationalFor(rationalValue(*it) * scale).toString(0));
+            }
         }
     } catch (const std::exception &e) {
         if (error)
@@ -699,15 +815,26 @@ static bool prepareMetadata(const Exiv2::ExifData &sourceExif, const Exiv2::XmpD
 }
 
 QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QString &typeIdentifier,
-                                             QSize outputSize, const QByteArray &iccProfile,
-                                             QString *error) const
+                                             QSize outputSize, const QByteArray &iccProfile, QString *error,
+                                             QStringList *warnings) const
 {
     ensureExiv2();
-    Q_UNUSED(typeIdentifier);
+    VQMetadataCopy copy(*d, outputSize);
+    if (typeIdentifier == QLatin1String("public.jpeg") || typeIdentifier == QLatin1String("public.png")) {
+        const QByteArray result = typeIdentifier == QLatin1String("public.jpeg") ? copy.intoJpeg(encoded, error)
+                                                                                 : copy.intoPng(encoded, iccProfile, error);
+        if (warnings)
+            *warnings += copy.warnings();
+        return result;
+    }
+
+    // TIFF and WebP: through exiv2, which writes their containers.
     Exiv2::ExifData exif;
-    Exiv2::XmpData xmp;
-    if (!prepareMetadata(d->exif, d->xmp, d->scalars, outputSize, exif, xmp, error))
+    if (!prepareExif(*d, outputSize, exif, error))
         return QByteArray();
+    const QByteArray xmpPacket = copy.xmpPacket();
+    if (warnings)
+        *warnings += copy.warnings();
 
     // Maker notes are the one block exiv2 may fail to rewrite (size limits of the segment);
     // the second attempt goes without them rather than without any metadata.
@@ -725,7 +852,8 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
             }
             if (!dropped)
                 break;
-            qWarning() << "VQImageProperties: writing without the maker notes:" << reason;
+            if (warnings)
+                warnings->append(QStringLiteral("written without the maker note: %1").arg(reason));
         }
         try {
             auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(encoded.constData()),
@@ -739,8 +867,9 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
             // setters (IPTC is ignored by WebP).
             image->setExifData(exif);
             image->setIptcData(d->iptc);
-            image->writeXmpFromPacket(false);
-            image->setXmpData(xmp);
+            image->clearXmpData();
+            image->setXmpPacket(xmpPacket.toStdString());
+            image->writeXmpFromPacket(true);
             if (!iccProfile.isEmpty() && !image->iccProfileDefined()) {
                 Exiv2::DataBuf buffer(reinterpret_cast<const Exiv2::byte *>(iccProfile.constData()),
                                       long(iccProfile.size()));
@@ -771,30 +900,17 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
 }
 
 bool VQImageProperties::metadataBlocks(QSize outputSize, QByteArray *exifBlock, QByteArray *xmpBlock,
-                                       QString *error) const
+                                       QString *error, QStringList *warnings) const
 {
-    ensureExiv2();
-    Exiv2::ExifData exif;
-    Exiv2::XmpData xmp;
-    if (!prepareMetadata(d->exif, d->xmp, d->scalars, outputSize, exif, xmp, error))
-        return false;
-    try {
-        exifBlock->clear();
-        xmpBlock->clear();
-        if (!exif.empty()) {
-            Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-            *exifBlock = QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
-        }
-        if (!xmp.empty()) {
-            std::string packet;
-            if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
-                throw std::runtime_error("the XMP packet cannot be written");
-            *xmpBlock = QByteArray::fromStdString(packet);
-        }
-    } catch (const std::exception &e) {
+    VQMetadataCopy copy(*d, outputSize);
+    QString reason;
+    *exifBlock = copy.exifBlock(&reason);
+    *xmpBlock = copy.xmpPacket();
+    if (warnings)
+        *warnings += copy.warnings();
+    if (!reason.isEmpty()) {
         if (error)
-            *error = QStringLiteral("could not write the metadata: %1").arg(QString::fromLocal8Bit(e.what()));
+            *error = reason;
         return false;
     }
     return true;

@@ -79,6 +79,9 @@ public:
     QStringList metadataKeys() const;
     QString metadataValue(const QString &key) const;
 
+    // Opaque outside the platform layer.
+    struct Data;
+
 private:
     friend class VQImageSource;
     friend class VQImageDestination;
@@ -90,14 +93,16 @@ private:
     // Inserts this metadata into a freshly encoded file of the given type whose pixels are
     // outputSize large. iccProfile is the profile the pixels are in (may be empty). Answers
     // the new bytes, or an empty array with *error set.
+    // What could not be carried over faithfully is left out and named in *warnings
+    // ("written without XMP: …").
     QByteArray insertMetadata(const QByteArray &encoded, const QString &typeIdentifier, QSize outputSize,
-                              const QByteArray &iccProfile, QString *error) const;
+                              const QByteArray &iccProfile, QString *error, QStringList *warnings = nullptr) const;
 
     // The same metadata as blocks for containers that store them as items of their own (HEIF):
     // the EXIF block as a TIFF structure and the XMP packet, each empty when there is none.
     // IPTC has no place there and is left out.
-    bool metadataBlocks(QSize outputSize, QByteArray *exif, QByteArray *xmp, QString *error) const;
+    bool metadataBlocks(QSize outputSize, QByteArray *exif, QByteArray *xmp, QString *error,
+                        QStringList *warnings = nullptr) const;
 
-    struct Data;
     QSharedDataPointer<Data> d;
 };

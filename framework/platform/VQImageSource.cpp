@@ -1,5 +1,7 @@
 #include "VQImageSource.h"
 
+#include "VQImagePropertiesData.h"
+
 #include "VQHeifCodec.h"
 #include "VQPixelBufferPool.h"
 
@@ -460,6 +462,7 @@ VQImageProperties VQImageSource::properties() const
         if (isHeifFamily(m_type) && m_containerTransforms)
             properties.remove(kVQImagePropertyOrientation);
         if (m_storedSize.isValid()) {
+            properties.d->storedSize = m_storedSize;
             properties.setValue(kVQImagePropertyPixelWidth, m_storedSize.width());
             properties.setValue(kVQImagePropertyPixelHeight, m_storedSize.height());
         }

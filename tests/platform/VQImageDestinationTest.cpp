@@ -243,7 +243,9 @@ TEST(VQImageDestinationTest, DensityOnlyWhereTheSourceHadOne)
         const VQImageProperties p = back->properties();
         EXPECT_EQ(p.value(kVQImagePropertyDPIWidth).toDouble(), c.dpi);
         EXPECT_EQ(p.value(kVQImagePropertyDPIHeight).toDouble(), c.dpi);
-        EXPECT_EQ(p.metadataKeys().contains(QStringLiteral("Exif.Image.XResolution")), c.dpi > 0);
+        // The TIFF's resolution is its own; the others get no EXIF they did not have.
+        EXPECT_EQ(p.metadataKeys().contains(QStringLiteral("Exif.Image.XResolution")),
+                  c.dpi > 0 && QLatin1String(c.type) == QLatin1String("public.tiff"));
         if (QLatin1String(c.type) == QLatin1String("public.png")) {
             EXPECT_EQ(pngHasChunk(out, "pHYs"), c.dpi > 0);
         }

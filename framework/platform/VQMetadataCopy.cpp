@@ -1,0 +1,620 @@
+#include "VQMetadataCopy.h"
+
+#include "VQExifBlock.h"
+#include "VQPhotoshopResources.h"
+#include "VQPictureScanner.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <zlib.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+using namespace VQImagePropertiesDetail;
+
+namespace {
+
+const char kExifIdentifier[] = "Exif\0\0";
+const QByteArray kXmpIdentifier("http://ns.adobe.com/xap/1.0/\0", 29);
+const QByteArray kExtendedXmpIdentifier("http://ns.adobe.com/xmp/extension/\0", 35);
+const QByteArray kIccIdentifier("ICC_PROFILE\0", 12);
+const QByteArray kPhotoshopIdentifier("Photoshop 3.0\0", 14);
+// An extended XMP chunk: identifier, 32-byte GUID, full length, offset.
+constexpr qsizetype kExtendedXmpHeader = 35 + 32 + 4 + 4;
+
+bool sameXmp(const Exiv2::XmpData &a, const Exiv2::XmpData &b)
+{
+    if (a.count() != b.count())
+        return false;
+    auto i = a.begin();
+    auto j = b.begin();
+    for (; i != a.end(); ++i, ++j) {
+        if (i->key() != j->key() || i->typeId() != j->typeId() || i->toString() != j->toString())
+            return false;
+    }
+    return true;
+}
+
+void eraseXmp(Exiv2::XmpData &xmp, const std::function<bool(const std::string &)> &predicate)
+{
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (predicate(it->key()))
+            it = xmp.erase(it);
+        else
+            ++it;
+    }
+}
+
+void updateXmpIfPresent(Exiv2::XmpData &xmp, const char *key, const std::string &value)
+{
+    auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it != xmp.end() && it->toString() != value)
+        it->setValue(value);
+}
+
+std::string rationalText(double value)
+{
+    const double whole = std::round(value);
+    if (std::abs(value - whole) < 1e-6)
+        return std::to_string(long(whole)) + "/1";
+    return std::to_string(long(std::round(value * 1000))) + "/1000";
+}
+
+// ImageMagick's "Raw profile type …" text: a line with the name, a line with the length,
+// then the bytes in hex.
+bool readRawProfile(const QByteArray &text, QByteArray *name, QByteArray *bytes)
+{
+    QByteArray t = text.trimmed();
+    const qsizetype nameEnd = t.indexOf('\n');
+    if (nameEnd <= 0)
+        return false;
+    *name = t.left(nameEnd).trimmed();
+    qsizetype pos = nameEnd + 1;
+    const qsizetype lengthEnd = t.indexOf('\n', pos);
+    if (lengthEnd < 0)
+        return false;
+    bool ok = false;
+    const qlonglong length = t.mid(pos, lengthEnd - pos).trimmed().toLongLong(&ok);
+    if (!ok || length < 0 || length > (qlonglong(16) << 20))
+        return false;
+    QByteArray hex;
+    hex.reserve(qsizetype(length) * 2);
+    for (qsizetype i = lengthEnd + 1; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (std::isxdigit(uchar(c)))
+            hex.append(c);
+        else if (!std::isspace(uchar(c)))
+            return false;
+    }
+    *bytes = QByteArray::fromHex(hex);
+    return bytes->size() == qsizetype(length);
+}
+
+QByteArray rawProfileText(const QByteArray &name, const QByteArray &bytes)
+{
+    QByteArray text = "\n" + name + "\n" + QByteArray::number(bytes.size()).rightJustified(8, ' ') + "\n";
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 72)
+        text += hex.mid(i, 72) + "\n";
+    return text;
+}
+
+// The IPTC block's MD5 in the digest resource (0x0425), where there is one.
+void updateIptcDigest(QByteArray &irb)
+{
+    const auto *b = reinterpret_cast<const uchar *>(irb.constData());
+    QByteArray iptc;
+    qsizetype digestAt = -1;
+    qsizetype pos = 0;
+    while (pos + 12 <= irb.size()) {
+        const quint16 id = qFromBigEndian<quint16>(b + pos + 4);
+        qsizetype p = pos + 6;
+        p += (1 + qsizetype(b[p]) + 1) & ~qsizetype(1);
+        if (p + 4 > irb.size())
+            return;
+        const qsizetype length = qFromBigEndian<quint32>(b + p);
+        p += 4;
+        if (length > irb.size() - p)
+            return;
+        if (id == 0x0404)
+            iptc = irb.mid(p, length);
+        else if (id == 0x0425 && length == 16)
+            digestAt = p;
+        pos = p + length + (length & 1);
+    }
+    if (digestAt >= 0) {
+        const QByteArray md5 = QCryptographicHash::hash(iptc, QCryptographicHash::Md5);
+        std::copy(md5.constBegin(), md5.constEnd(), irb.begin() + digestAt);
+    }
+}
+
+} // namespace
+
+VQMetadataCopy::VQMetadataCopy(const VQImageProperties::Data &data, QSize outputSize)
+    : d(data)
+    , m_size(outputSize)
+{
+    ensureExiv2();
+}
+
+void VQMetadataCopy::warn(const QString &block, const QString &reason)
+{
+    const QString warning = QStringLiteral("written without %1: %2").arg(block, reason);
+    if (!m_warnings.contains(warning))
+        m_warnings.append(warning);
+}
+
+QByteArray VQMetadataCopy::exifBlock(QString *error)
+{
+    if (!d.exifBlock.isEmpty()) {
+        VQExifBlock::Edits edits;
+        edits.pixelSize = m_size;
+        bool ok = false;
+        const int orientation = d.scalars.value(kVQImagePropertyOrientation).toInt(&ok);
+        edits.orientation = ok ? orientation : 0;
+        edits.resolution = std::min(d.scalars.value(kVQImagePropertyDPIWidth).toDouble(), 1e6);
+        if (d.storedSize.isValid() && !d.storedSize.isEmpty() && !m_size.isEmpty())
+            edits.scale = double(std::max(m_size.width(), m_size.height()))
+                / double(std::max(d.storedSize.width(), d.storedSize.height()));
+        edits.removeLocation = d.locationRemoved;
+        std::set<std::pair<std::string, uint16_t>> now;
+        for (const auto &datum : d.exif)
+            now.insert({datum.groupName(), datum.tag()});
+        for (const auto &[group, tag] : d.exifTagsRead) {
+            if (now.count({group, tag}))
+                continue;
+            if (group == "Image")
+                edits.removeTags.append({VQExifBlock::Directory::Image, tag});
+            else if (group == "Photo")
+                edits.removeTags.append({VQExifBlock::Directory::Photo, tag});
+            else if (group == "GPSInfo")
+                edits.removeTags.append({VQExifBlock::Directory::GPSInfo, tag});
+            else if (group == "Iop")
+                edits.removeTags.append({VQExifBlock::Directory::Iop, tag});
+        }
+        QByteArray block = d.exifBlock;
+        QString reason;
+        if (VQExifBlock::edit(block, edits, nullptr, &reason))
+            return block;
+        // The parsed tags are all there is to go on.
+        if (d.exif.empty()) {
+            warn(QStringLiteral("EXIF"), QStringLiteral("its structure is damaged (%1)").arg(reason));
+            return QByteArray();
+        }
+    }
+    if (d.exif.empty())
+        return QByteArray();
+    Exiv2::ExifData exif;
+    if (!prepareExif(d, m_size, exif, error))
+        return QByteArray();
+    try {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+    } catch (const std::exception &e) {
+        warn(QStringLiteral("EXIF"), QString::fromLocal8Bit(e.what()));
+        return QByteArray();
+    }
+}
+
+QByteArray VQMetadataCopy::editedXmp(const QByteArray &raw, bool useModel, const QString &block)
+{
+    Exiv2::XmpData original;
+    bool readable = true;
+    if (!raw.isEmpty()) {
+        try {
+            readable = Exiv2::XmpParser::decode(original, raw.toStdString()) == 0;
+        } catch (...) {
+            readable = false;
+        }
+    }
+    if (!readable || (useModel && d.xmpUnreadable)) {
+        if (d.locationRemoved) {
+            warn(block, QStringLiteral("it cannot be read, so location cannot be removed from it"));
+            return QByteArray();
+        }
+        return raw;
+    }
+    Exiv2::XmpData xmp = useModel ? d.xmp : original;
+    if (!useModel && d.locationRemoved)
+        eraseXmp(xmp, isLocationKey);
+    eraseXmp(xmp, [](const std::string &k) { return k.rfind("Xmp.xmp.Thumbnails", 0) == 0; });
+    if (m_dropExtendedXmp)
+        eraseXmp(xmp, [](const std::string &k) { return k == "Xmp.xmpNote.HasExtendedXMP"; });
+    bool ok = false;
+    const int orientation = d.scalars.value(kVQImagePropertyOrientation).toInt(&ok);
+    try {
+        if (ok && orientation >= 1 && orientation <= 8)
+            updateXmpIfPresent(xmp, "Xmp.tiff.Orientation", std::to_string(orientation));
+        else
+            eraseXmp(xmp, [](const std::string &k) { return k == "Xmp.tiff.Orientation"; });
+        if (!m_size.isEmpty()) {
+            updateXmpIfPresent(xmp, "Xmp.exif.PixelXDimension", std::to_string(m_size.width()));
+            updateXmpIfPresent(xmp, "Xmp.exif.PixelYDimension", std::to_string(m_size.height()));
+            updateXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(m_size.width()));
+            updateXmpIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(m_size.height()));
+        }
+        const double dpiX = d.scalars.value(kVQImagePropertyDPIWidth).toDouble();
+        const double dpiY = d.scalars.value(kVQImagePropertyDPIHeight).toDouble();
+        if (dpiX > 0)
+            updateXmpIfPresent(xmp, "Xmp.tiff.XResolution", rationalText(dpiX));
+        if (dpiY > 0)
+            updateXmpIfPresent(xmp, "Xmp.tiff.YResolution", rationalText(dpiY));
+        if (dpiX > 0 || dpiY > 0)
+            updateXmpIfPresent(xmp, "Xmp.tiff.ResolutionUnit", "2");
+    } catch (const std::exception &e) {
+        warn(block, QString::fromLocal8Bit(e.what()));
+        return QByteArray();
+    }
+    if (!raw.isEmpty() && sameXmp(xmp, original))
+        return raw;
+    if (xmp.empty())
+        return QByteArray();
+    try {
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
+            throw std::runtime_error("the packet cannot be written");
+        return QByteArray::fromStdString(packet);
+    } catch (const std::exception &e) {
+        warn(block, QString::fromLocal8Bit(e.what()));
+        return QByteArray();
+    }
+}
+
+QByteArray VQMetadataCopy::xmpPacket()
+{
+    return editedXmp(d.xmpRaw, true, QStringLiteral("XMP"));
+}
+
+QByteArray VQMetadataCopy::photoshopSegment(const QByteArray &sourcePayload) const
+{
+    QByteArray irb = sourcePayload.startsWith(kPhotoshopIdentifier) ? sourcePayload.mid(kPhotoshopIdentifier.size())
+                                                                     : QByteArray();
+    try {
+        const Exiv2::DataBuf buffer = Exiv2::Photoshop::setIptcIrb(
+            reinterpret_cast<const Exiv2::byte *>(irb.constData()), long(irb.size()), d.iptc);
+        irb = QByteArray(reinterpret_cast<const char *>(buffer.pData_), qsizetype(buffer.size_));
+    } catch (...) {
+        return QByteArray();
+    }
+    if (irb.isEmpty())
+        return QByteArray();
+    updateIptcDigest(irb);
+    return kPhotoshopIdentifier + irb;
+}
+
+QList<VQJpegSegments::Segment> VQMetadataCopy::extendedXmp(const QList<VQJpegSegments::Segment> &segments,
+                                                           bool *dropped)
+{
+    *dropped = false;
+    QList<VQJpegSegments::Segment> chunks;
+    std::map<quint32, QByteArray> parts;
+    for (const auto &segment : segments) {
+        if (segment.marker == 0xE1 && segment.payload.startsWith(kExtendedXmpIdentifier)
+            && segment.payload.size() >= kExtendedXmpHeader) {
+            chunks.append(segment);
+            const auto *b = reinterpret_cast<const uchar *>(segment.payload.constData());
+            parts[qFromBigEndian<quint32>(b + 35 + 32 + 4)] = segment.payload.mid(kExtendedXmpHeader);
+        }
+    }
+    if (chunks.isEmpty())
+        return chunks;
+    QByteArray packet;
+    for (const auto &[offset, part] : parts)
+        packet += part;
+    Exiv2::XmpData xmp;
+    bool readable = false;
+    try {
+        readable = Exiv2::XmpParser::decode(xmp, packet.toStdString()) == 0;
+    } catch (...) {
+    }
+    bool picture = false, other = false, location = false;
+    for (const auto &datum : xmp) {
+        const std::string key = datum.key();
+        const bool isPicture = key.find(".GImage.") != std::string::npos || key.find(".GDepth.") != std::string::npos;
+        picture = picture || isPicture;
+        other = other || !isPicture;
+        location = location || isLocationKey(key);
+    }
+    if (readable && !picture && !(location && d.locationRemoved))
+        return chunks;
+    *dropped = true;
+    if (!readable && d.locationRemoved)
+        warn(QStringLiteral("the extended XMP"), QStringLiteral("it cannot be read, so location cannot be removed from it"));
+    else if (!readable)
+        warn(QStringLiteral("the extended XMP"), QStringLiteral("it cannot be read"));
+    else if (other)
+        warn(QStringLiteral("the extended XMP"),
+             picture ? QStringLiteral("it holds a picture of the photo") : QStringLiteral("it holds location"));
+    return {};
+}
+
+QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
+{
+    using Segment = VQJpegSegments::Segment;
+    QList<Segment> produced;
+    QByteArray rest;
+    if (!VQJpegSegments::split(encoded, &produced, &rest)) {
+        if (error)
+            *error = QStringLiteral("the encoded image cannot be read back");
+        return QByteArray();
+    }
+    const bool fromJpeg = d.sourceType == QLatin1String("public.jpeg");
+    const QList<Segment> &source = d.jpegSegments;
+
+    QList<Segment> out;
+    // The encoder's JFIF header (its density follows the rules) where the source had one.
+    const bool sourceHadJfif = std::any_of(source.begin(), source.end(), [](const Segment &s) {
+        return s.marker == 0xE0 && s.hasIdentifier("JFIF");
+    });
+    for (const Segment &s : produced)
+        if (s.marker == 0xE0 && s.hasIdentifier("JFIF") && (sourceHadJfif || !fromJpeg))
+            out.append(s);
+
+    bool droppedExtended = false;
+    const QList<Segment> extended = extendedXmp(source, &droppedExtended);
+    m_dropExtendedXmp = droppedExtended;
+
+    const auto exifSegment = [&]() -> std::optional<Segment> {
+        const QByteArray block = exifBlock(error);
+        if (block.isEmpty())
+            return std::nullopt;
+        if (block.size() + 6 > VQJpegSegments::kMaxPayload) {
+            warn(QStringLiteral("EXIF"), QStringLiteral("it is too large for a JPEG segment"));
+            return std::nullopt;
+        }
+        return Segment{0xE1, QByteArray(kExifIdentifier, 6) + block};
+    };
+    const auto xmpSegment = [&]() -> std::optional<Segment> {
+        const QByteArray packet = xmpPacket();
+        if (packet.isEmpty())
+            return std::nullopt;
+        if (packet.size() + kXmpIdentifier.size() > VQJpegSegments::kMaxPayload) {
+            warn(QStringLiteral("XMP"), QStringLiteral("it is too large for a JPEG segment"));
+            return std::nullopt;
+        }
+        return Segment{0xE1, kXmpIdentifier + packet};
+    };
+    bool exifDone = false, xmpDone = false, iptcDone = false;
+    const QList<Segment> iccFromEncoder = [&] {
+        QList<Segment> icc;
+        for (const Segment &s : produced)
+            if (s.marker == 0xE2 && s.payload.startsWith(kIccIdentifier))
+                icc.append(s);
+        return icc;
+    }();
+    bool iccDone = false;
+
+    for (const Segment &s : source) {
+        if (s.marker == 0xE0 && (s.hasIdentifier("JFIF") || s.hasIdentifier("JFXX")))
+            continue; // the encoder's header; the extension holds a thumbnail
+        if (s.marker == 0xE1 && s.payload.startsWith(QByteArray(kExifIdentifier, 6))) {
+            if (!exifDone)
+                if (auto segment = exifSegment())
+                    out.append(*segment);
+            exifDone = true;
+            continue;
+        }
+        if (s.marker == 0xE1 && s.payload.startsWith(kXmpIdentifier)) {
+            if (!xmpDone)
+                if (auto segment = xmpSegment())
+                    out.append(*segment);
+            xmpDone = true;
+            continue;
+        }
+        if (s.marker == 0xE1 && s.payload.startsWith(kExtendedXmpIdentifier)) {
+            if (!droppedExtended)
+                out.append(s);
+            continue;
+        }
+        if (s.marker == 0xE2 && s.payload.startsWith(kIccIdentifier)) {
+            if (!iccDone)
+                out += iccFromEncoder;
+            iccDone = true;
+            continue;
+        }
+        if (s.marker == 0xE2 && (s.hasIdentifier("MPF") || s.hasIdentifier("FPXR")))
+            continue; // further pictures of the photo
+        if (s.marker == 0xEE && s.hasIdentifier("Adobe"))
+            continue; // describes the old encoding; the encoder writes its own
+        if (s.marker == 0xED && s.payload.startsWith(kPhotoshopIdentifier)) {
+            if (iptcDone)
+                continue;
+            iptcDone = true;
+            if (d.iptcChanged) {
+                const QByteArray payload = photoshopSegment(s.payload);
+                if (!payload.isEmpty() && payload.size() <= VQJpegSegments::kMaxPayload)
+                    out.append({0xED, payload});
+                continue;
+            }
+            Segment kept = s;
+            if (!VQPhotoshopResources::removeThumbnails(kept.payload)) {
+                // Resources that cannot be walked may hide a thumbnail anywhere.
+                VQPictureScanner::blankJpegStreams(kept.payload);
+            }
+            out.append(kept);
+            continue;
+        }
+        // Comments and every other application segment, as they stand but for pictures.
+        Segment kept = s;
+        VQPictureScanner::blankJpegStreams(kept.payload);
+        out.append(kept);
+    }
+    // Blocks that came from a source of another format, or that callers gave.
+    if (!exifDone)
+        if (auto segment = exifSegment())
+            out.insert(std::min<qsizetype>(out.size(), sourceHadJfif || !fromJpeg ? 1 : 0), *segment);
+    if (!xmpDone)
+        if (auto segment = xmpSegment())
+            out.append(*segment);
+    if (!iccDone)
+        out += iccFromEncoder;
+    if (!iptcDone && !d.iptc.empty()) {
+        const QByteArray payload = photoshopSegment(QByteArray());
+        if (!payload.isEmpty() && payload.size() <= VQJpegSegments::kMaxPayload)
+            out.append({0xED, payload});
+    }
+    // The rest of the encoder's segments: its tables and frame.
+    for (const Segment &s : produced)
+        if (!s.isMetadata() || (s.marker == 0xEE && s.hasIdentifier("Adobe")))
+            out.append(s);
+    Q_UNUSED(extended);
+    return VQJpegSegments::compose(out, rest);
+}
+
+QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &iccProfile, QString *error)
+{
+    using Chunk = VQPngChunks::Chunk;
+    QList<Chunk> produced;
+    if (!VQPngChunks::split(encoded, &produced) || produced.isEmpty() || produced.first().type != "IHDR") {
+        if (error)
+            *error = QStringLiteral("the encoded image cannot be read back");
+        return QByteArray();
+    }
+    const auto isColour = [](const QByteArray &t) { return t == "iCCP" || t == "sRGB" || t == "gAMA" || t == "cHRM"; };
+    QList<Chunk> out{produced.first()};
+    bool hasProfile = false;
+    for (const Chunk &c : produced) {
+        if (isColour(c.type) || c.type == "pHYs")
+            out.append(c);
+        hasProfile = hasProfile || c.type == "iCCP" || c.type == "sRGB";
+    }
+    if (!hasProfile && !iccProfile.isEmpty()) {
+        Chunk profile{"iCCP", QByteArrayLiteral("ICC Profile\0\0")};
+        uLongf size = compressBound(uLong(iccProfile.size()));
+        QByteArray deflated(qsizetype(size), Qt::Uninitialized);
+        if (compress2(reinterpret_cast<Bytef *>(deflated.data()), &size,
+                      reinterpret_cast<const Bytef *>(iccProfile.constData()), uLong(iccProfile.size()), 9)
+            == Z_OK) {
+            deflated.truncate(qsizetype(size));
+            profile.data.append(deflated);
+            out.insert(1, profile);
+        }
+    }
+
+    bool exifDone = false, xmpDone = false;
+    for (const Chunk &c : d.pngChunks) {
+        if (c.type == "eXIf") {
+            if (!exifDone) {
+                const QByteArray block = exifBlock(error);
+                if (!block.isEmpty())
+                    out.append({"eXIf", block});
+            }
+            exifDone = true;
+            continue;
+        }
+        if (!VQPngChunks::isText(c)) {
+            out.append(c); // tIME
+            continue;
+        }
+        VQPngChunks::Text text;
+        if (!VQPngChunks::readText(c, &text)) {
+            // Damaged compressed text: kept as it stands unless location must go.
+            if (d.locationRemoved && (c.data.startsWith("Raw profile type") || c.data.startsWith("XML:com.adobe.xmp")))
+                warn(QString::fromLatin1(c.data.left(c.data.indexOf('\0'))),
+                     QStringLiteral("it cannot be read, so location cannot be removed from it"));
+            else
+                out.append(c);
+            continue;
+        }
+        const QByteArray keyword = text.keyword;
+        if (keyword == "XML:com.adobe.xmp") {
+            if (!xmpDone) {
+                text.text = xmpPacket();
+                if (!text.text.isEmpty())
+                    out.append(text.text == d.xmpRaw ? c : VQPngChunks::textChunk(c, text));
+            }
+            xmpDone = true;
+            continue;
+        }
+        if (keyword.startsWith("Raw profile type ")) {
+            const QByteArray kind = keyword.mid(17).toLower();
+            QByteArray name, bytes;
+            const bool readable = readRawProfile(text.text, &name, &bytes);
+            if (kind == "exif" || kind == "app1") {
+                if (!readable) {
+                    if (d.locationRemoved)
+                        warn(QString::fromLatin1(keyword), QStringLiteral("it cannot be read, so location cannot be removed from it"));
+                    else
+                        out.append(c);
+                    continue;
+                }
+                const qsizetype start = VQExifBlock::tiffStart(bytes);
+                QByteArray block = start >= 0 ? bytes.mid(start) : QByteArray();
+                if (!exifDone && block == d.exifBlock) {
+                    block = exifBlock(error);
+                    exifDone = true;
+                } else if (start < 0 || !VQExifBlock::edit(block, {m_size, 0, 0, 1, d.locationRemoved, {}})) {
+                    if (d.locationRemoved) {
+                        warn(QString::fromLatin1(keyword), QStringLiteral("its structure is damaged"));
+                        continue;
+                    }
+                    out.append(c);
+                    continue;
+                }
+                if (!block.isEmpty()) {
+                    text.text = rawProfileText(name, bytes.left(start) + block);
+                    out.append(VQPngChunks::textChunk(c, text));
+                }
+                continue;
+            }
+            if (kind == "xmp") {
+                const QByteArray packet = readable ? editedXmp(bytes, false, QString::fromLatin1(keyword)) : QByteArray();
+                if (!readable && !d.locationRemoved) {
+                    out.append(c);
+                } else if (!readable) {
+                    warn(QString::fromLatin1(keyword), QStringLiteral("it cannot be read, so location cannot be removed from it"));
+                } else if (packet == bytes) {
+                    out.append(c);
+                } else if (!packet.isEmpty()) {
+                    text.text = rawProfileText(name, packet);
+                    out.append(VQPngChunks::textChunk(c, text));
+                }
+                continue;
+            }
+        }
+        // Titles, authors, copyrights, descriptions, comments: as they stand.
+        out.append(c);
+    }
+    // Blocks from a source of another format.
+    if (!exifDone && d.pngChunks.isEmpty() && d.sourceType != QLatin1String("public.png")) {
+        const QByteArray block = exifBlock(error);
+        if (!block.isEmpty())
+            out.append({"eXIf", block});
+    }
+    if (!d.iptc.empty() && d.sourceType != QLatin1String("public.png")) {
+        const QByteArray payload = photoshopSegment(QByteArray());
+        if (!payload.isEmpty()) {
+            Chunk like{"zTXt", {}};
+            VQPngChunks::Text text;
+            text.keyword = "Raw profile type iptc";
+            text.text = rawProfileText("iptc", payload.mid(kPhotoshopIdentifier.size()));
+            out.append(VQPngChunks::textChunk(like, text));
+        }
+    }
+    if (!xmpDone && d.sourceType != QLatin1String("public.png")) {
+        const QByteArray packet = xmpPacket();
+        if (!packet.isEmpty()) {
+            Chunk like{"iTXt", {}};
+            VQPngChunks::Text text;
+            text.keyword = "XML:com.adobe.xmp";
+            text.text = packet;
+            out.append(VQPngChunks::textChunk(like, text));
+        }
+    }
+    for (const Chunk &c : produced.mid(1))
+        if (!isColour(c.type) && c.type != "pHYs" && !VQPngChunks::isText(c) && c.type != "eXIf" && c.type != "tIME")
+            out.append(c);
+    return VQPngChunks::compose(out);
+}
+
+#pragma GCC diagnostic pop
