@@ -350,14 +350,16 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 
-    int written = 0, skipped = 0;
+    int written = 0, skipped = 0, withWarnings = 0;
     QStringList problems;
     for (const VQSaveOutcome &outcome : early + outcomes) {
         const QString source = outcome.source.isEmpty() ? QStringLiteral("(image %1)").arg(outcome.index + 1) : outcome.source;
         if (outcome.written()) {
             ++written;
+            if (!outcome.warnings.isEmpty())
+                ++withWarnings;
             for (const QString &warning : outcome.warnings)
-                err() << "quillon watermark: " << source << ": warning: " << warning << "\n";
+                err() << "quillon watermark: " << source << ": " << warning << "\n";
         } else if (outcome.status == VQSaveOutcome::Skipped) {
             ++skipped;
         } else {
@@ -366,7 +368,10 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     }
     for (const QString &problem : problems)
         err() << "quillon watermark: " << problem << "\n";
-    err() << "quillon watermark: " << written << (written == 1 ? " image" : " images") << " written, ";
+    err() << "quillon watermark: " << written << (written == 1 ? " image" : " images") << " written";
+    if (withWarnings)
+        err() << " (" << withWarnings << " with warnings)";
+    err() << ", ";
     if (skipped)
         err() << skipped << " skipped, ";
     err() << problems.size() << " not written";

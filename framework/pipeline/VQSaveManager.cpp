@@ -301,6 +301,7 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
     const VQPresetPtr preset = stored ? stored->renderingCopy() : nullptr;
     const VQImageProperties properties = propertiesForImageSource(source.get(), preset && preset->shouldStripMetadata());
     QString error;
+    QStringList metadataWarnings; // blocks the file is written without
     QByteArray data;
     if (source->frameCount() > 1) {
         // An animation keeps every frame and its timing; each frame is stamped.
@@ -321,7 +322,7 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
             return skip(VQSaveOutcome::RenderFailed,
                         why.isEmpty() ? QStringLiteral("the image could not be decoded") : why);
         }
-        data = VQImageDestination::encodedData(image, properties, type, &error);
+        data = VQImageDestination::encodedData(image, properties, type, &error, &metadataWarnings);
     }
     if (data.isEmpty())
         return skip(VQSaveOutcome::WriteFailed, error.isEmpty() ? QStringLiteral("the image could not be encoded") : error);
@@ -333,6 +334,7 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
             outcome.destination = destination;
             outcome.status = VQSaveOutcome::Written;
             outcome.bytes = data.size();
+            outcome.warnings += metadataWarnings;
             if (!chosenDestination.isEmpty() && destination != chosenDestination)
                 outcome.warnings << QStringLiteral("%1 was taken meanwhile; written as %2")
                                         .arg(displayName(chosenDestination), displayName(destination));

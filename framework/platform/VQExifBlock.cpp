@@ -340,8 +340,10 @@ bool VQExifBlock::edit(QByteArray &block, const Edits &edits, Result *result, QS
             edited.append({Directory::Image, kTagImageLength});
     }
     if (edits.orientation >= 1 && edits.orientation <= 8
-        && setNumber(findEntry(image, kTagOrientation), quint32(edits.orientation)))
+        && setNumber(findEntry(image, kTagOrientation), quint32(edits.orientation))) {
         edited.append({Directory::Image, kTagOrientation});
+        done.orientationSet = true;
+    }
     if (edits.resolution > 0) {
         quint32 n = 0, d = 1;
         rationalFor(edits.resolution, &n, &d);

@@ -48,6 +48,7 @@ public:
     struct Result {
         int picturesRemoved = 0; // thumbnail, sub-directory images and JPEG streams
         bool thumbnailRemoved = false;
+        bool orientationSet = false; // an orientation entry took the one asked for
     };
 
     // Applies the edits. False, with *error set and the block unchanged, when the bytes are

@@ -780,7 +780,7 @@ bool VQImagePropertiesDetail::prepareExif(const VQImageProperties::Data &d, QSiz
         return d.exifTagsRead.count({k.groupName(), k.tag()}) > 0;
     };
     try {
-        if (ok && orientation >= 1 && orientation <= 8 && present("Exif.Image.Orientation"))
+        if (ok && orientation >= 1 && orientation <= 8) // asked for by the caller
             exif["Exif.Image.Orientation"] = uint16_t(orientation);
         // Updated where they were, never added.
         if (present("Exif.Photo.PixelXDimension"))

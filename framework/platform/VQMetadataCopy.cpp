@@ -183,15 +183,20 @@ QByteArray VQMetadataCopy::exifBlock(QString *error)
         }
         QByteArray block = d.exifBlock;
         QString reason;
-        if (VQExifBlock::edit(block, edits, nullptr, &reason))
+        VQExifBlock::Result result;
+        const bool orientationAsked = edits.orientation >= 1 && edits.orientation <= 8;
+        if (VQExifBlock::edit(block, edits, &result, &reason) && (result.orientationSet || !orientationAsked))
             return block;
+        // An orientation asked for where the block has none is written with the parsed tags.
         // The parsed tags are all there is to go on.
         if (d.exif.empty()) {
             warn(QStringLiteral("EXIF"), QStringLiteral("its structure is damaged (%1)").arg(reason));
             return QByteArray();
         }
     }
-    if (d.exif.empty())
+    bool ok = false;
+    const int orientation = d.scalars.value(kVQImagePropertyOrientation).toInt(&ok);
+    if (d.exif.empty() && !(ok && orientation >= 1 && orientation <= 8))
         return QByteArray();
     Exiv2::ExifData exif;
     if (!prepareExif(d, m_size, exif, error))
