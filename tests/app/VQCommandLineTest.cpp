@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -401,4 +402,46 @@ TEST_F(CommandLine, ShardAndReportArgumentsAreChecked)
                              output.filePath("no/such/folder/report.jsonl")});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(outputs().isEmpty());
+}
+
+TEST_F(CommandLine, MetadataLeftOutIsNamedCountedAndReported)
+{
+    storePresets({"Strip"});
+    {
+        VQPresetManager store(false);
+        store.presetAtIndex(0)->setShouldStripMetadata(true);
+        store.savePresets();
+        ASSERT_TRUE(store.waitForPendingSaves());
+    }
+    // A JPEG whose XMP cannot be read: location cannot be taken out of it.
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    const QByteArray packet = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta><exif:GPSLatitude>48,51N";
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((packet.size() + 2) >> 8);
+    segment += char((packet.size() + 2) & 0xFF);
+    jpeg.insert(2, segment + packet);
+    QFile file(input.filePath("broken-xmp.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+
+    const QString report = output.filePath("report.jsonl");
+    const Result run = quillon({"watermark", file.fileName(), "--to", output.path(), "--report", report});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("quillon watermark: " + file.fileName() + ": written without XMP: "))
+        << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("1 image written (1 with warnings)")) << qPrintable(run.err);
+    QFile lines(report);
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    const QByteArray recorded = lines.readAll();
+    EXPECT_TRUE(recorded.contains("written-with-warnings")) << recorded.constData();
+    EXPECT_TRUE(recorded.contains("written without XMP")) << recorded.constData();
+    QFile written(output.filePath("broken-xmp.jpg"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("48,51N"));
 }
