@@ -12,8 +12,10 @@
 #include "VQImageDestination.h"
 #include "VQImageSource.h"
 #include "VQImageWatermark.h"
+#include "VQJpegSegments.h"
 #include "VQKeyedArchiver.h"
 #include "VQPixellateWatermark.h"
+#include "VQPngChunks.h"
 #include "VQPreset.h"
 #include "VQShapeWatermark.h"
 #include "VQStrikethroughWatermark.h"
@@ -114,6 +116,85 @@ QByteArray withMetadata(const QByteArray &encoded, bool iptc)
     }
 }
 
+QByteArray bigEndian32(quint32 v)
+{
+    QByteArray b(4, 0);
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A JPEG as cameras and editors leave them: a thumbnail, a maker note with a preview inside,
+// comments, Photoshop resources with a thumbnail, a multi-picture segment, extended XMP.
+QByteArray cameraJpeg(const QImage &image)
+{
+    const QByteArray preview = encode(image.scaled(8, 6), "jpeg");
+    QByteArray tagged;
+    try {
+        const QByteArray plain = encode(image, "jpeg");
+        auto file = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(plain.constData()), long(plain.size()));
+        file->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Quillon";
+        exif["Exif.Image.Orientation"] = uint16_t(3);
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(image.width());
+        exif["Exif.Photo.FocalPlaneXResolution"] = Exiv2::URational(4000, 1);
+        const QByteArray note = QByteArray("Nikon\0\x02\x10\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 22) + preview;
+        Exiv2::DataValue value(reinterpret_cast<const Exiv2::byte *>(note.constData()), long(note.size()));
+        exif.add(Exiv2::ExifKey("Exif.Photo.MakerNote"), &value);
+        exif["Exif.GPSInfo.GPSLatitudeRef"] = "S";
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(preview.constData()),
+                                                long(preview.size()));
+        file->setExifData(exif);
+        file->writeMetadata();
+        Exiv2::BasicIo &io = file->io();
+        io.open();
+        tagged = QByteArray(long(io.size()), Qt::Uninitialized);
+        io.seek(0, Exiv2::BasicIo::beg);
+        io.read(reinterpret_cast<Exiv2::byte *>(tagged.data()), long(tagged.size()));
+        io.close();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "quillon-fuzz-seeds: no camera metadata: %s\n", e.what());
+        return encode(image, "jpeg");
+    }
+    QList<VQJpegSegments::Segment> segments;
+    QByteArray rest;
+    if (!VQJpegSegments::split(tagged, &segments, &rest))
+        return tagged;
+    const QByteArray iptc = QByteArray("\x1c\x02\x19\x00\x04seed", 9);
+    const QByteArray photoshop = QByteArray("Photoshop 3.0\0", 14) + "8BIM" + QByteArray("\x04\x04\0\0", 4)
+        + bigEndian32(quint32(iptc.size())) + iptc + '\0' + "8BIM" + QByteArray("\x04\x0c\0\0", 4)
+        + bigEndian32(quint32(preview.size() + 28)) + QByteArray(28, '\0') + preview + (preview.size() % 2 ? "\0" : "");
+    const QByteArray extended = QByteArray("http://ns.adobe.com/xmp/extension/\0", 35) + QByteArray(32, 'A')
+        + bigEndian32(40) + bigEndian32(0) + "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>  ";
+    segments.insert(1, {0xFE, "A comment"});
+    segments.insert(1, {0xEC, QByteArray("Ducky\0\x01\0\0\0\x3c", 11)});
+    segments.insert(1, {0xED, photoshop});
+    segments.insert(1, {0xE2, QByteArray("MPF\0MM\0*\0\0\0\x08\0\0", 14)});
+    segments.insert(1, {0xE1, extended});
+    return VQJpegSegments::compose(segments, rest);
+}
+
+// A PNG with text entries, one of them an EXIF raw profile with location.
+QByteArray textPng(const QImage &image, const QByteArray &exifTiff)
+{
+    QList<VQPngChunks::Chunk> chunks;
+    if (!VQPngChunks::split(encode(image, "png"), &chunks))
+        return QByteArray();
+    VQPngChunks::Text raw;
+    raw.keyword = "Raw profile type exif";
+    raw.text = "\nexif\n" + QByteArray::number(exifTiff.size() + 6).rightJustified(8, ' ') + "\n"
+        + (QByteArray("Exif\0\0", 6) + exifTiff).toHex() + "\n";
+    VQPngChunks::Text xmp;
+    xmp.keyword = "XML:com.adobe.xmp";
+    xmp.text = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+               "<rdf:Description xmlns:exif='http://ns.adobe.com/exif/1.0/' exif:GPSLatitude='1,2N'/></rdf:RDF>"
+               "</x:xmpmeta>";
+    chunks.insert(1, VQPngChunks::textChunk({"zTXt", {}}, raw));
+    chunks.insert(1, VQPngChunks::textChunk({"iTXt", {}}, xmp));
+    chunks.insert(1, {"tEXt", QByteArray("Title\0A seed", 12)});
+    return VQPngChunks::compose(chunks);
+}
+
 // A 2 × 2 GIF with a global palette (Qt reads GIF but does not write it).
 QByteArray smallGif()
 {
@@ -183,6 +264,17 @@ int main(int argc, char **argv)
     const QImage clear = picture(16, 24, true);
     ok &= writeFile(images + "plain.jpg", encode(opaque, "jpeg"));
     ok &= writeFile(images + "metadata.jpg", withMetadata(encode(opaque, "jpeg"), true));
+    ok &= writeFile(images + "camera.jpg", cameraJpeg(opaque));
+    {
+        QList<VQJpegSegments::Segment> segments;
+        QByteArray rest;
+        QByteArray tiff;
+        if (VQJpegSegments::split(withMetadata(encode(opaque, "jpeg"), false), &segments, &rest))
+            for (const auto &segment : segments)
+                if (segment.marker == 0xE1 && segment.hasIdentifier("Exif"))
+                    tiff = segment.payload.mid(6);
+        ok &= writeFile(images + "text.png", textPng(clear, tiff));
+    }
     ok &= writeFile(images + "plain.png", encode(clear, "png"));
     ok &= writeFile(images + "metadata.png", withMetadata(encode(clear, "png"), true));
     ok &= writeFile(images + "plain.tif", encode(opaque, "tiff"));

@@ -371,8 +371,9 @@ void VQImagePropertiesDetail::ensureExiv2()
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::XmpParser::initialize(xmpToolkitLock, nullptr);
-        // Camera files are full of harmless oddities exiv2 would warn about on every read.
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+        // Camera files are full of harmless oddities exiv2 would complain about on every read;
+        // what matters to the user is reported by the writer itself ("written without …").
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     });
 }
 
