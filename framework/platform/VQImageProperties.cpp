@@ -4,6 +4,7 @@
 #include "VQHeifCodec.h"
 #include "VQImagePropertiesData.h"
 #include "VQMetadataCopy.h"
+#include "VQPictureScanner.h"
 
 #include <QDebug>
 #include <QVariantMap>
@@ -292,11 +293,24 @@ void readBlocks(VQImageProperties::Data &p, const QByteArray &data, const QStrin
             if (segment.marker == 0xE1 && segment.payload.startsWith(xmpId) && p.xmpRaw.isEmpty())
                 p.xmpRaw = segment.payload.mid(xmpId.size());
         }
+        // After the image: the other pictures of a multi-picture file, padding, or data some
+        // programs keep there (catalogue records, a phone's own blocks). Only the last is
+        // worth a word when it is not carried over.
+        const QList<VQPictureScanner::Range> streams = VQPictureScanner::findJpegStreams(data);
+        if (!streams.isEmpty() && streams.first().start == 0) {
+            QByteArray trailer = data.mid(streams.first().end);
+            VQPictureScanner::blankJpegStreams(trailer);
+            p.trailerBytes = std::count_if(trailer.cbegin(), trailer.cend(),
+                                           [](char c) { return c != 0 && c != char(0xFF); });
+        }
     } else if (type == QLatin1String("public.png")) {
         QList<VQPngChunks::Chunk> chunks;
         VQPngChunks::split(data, &chunks);
         for (const auto &chunk : chunks) {
-            if (!(VQPngChunks::isText(chunk) || chunk.type == "eXIf" || chunk.type == "tIME"))
+            const bool colour = chunk.type == "IHDR" || chunk.type == "iCCP" || chunk.type == "sRGB"
+                || chunk.type == "gAMA" || chunk.type == "cHRM" || chunk.type == "sBIT" || chunk.type == "bKGD"
+                || chunk.type == "PLTE"; // for the background colour of an indexed picture
+            if (!(VQPngChunks::isText(chunk) || chunk.type == "eXIf" || chunk.type == "tIME" || colour))
                 continue;
             carried += chunk.data.size();
             if (carried > kMaxCarriedBytes) {

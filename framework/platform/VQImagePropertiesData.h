@@ -34,8 +34,9 @@ struct VQImageProperties::Data : QSharedData {
     QByteArray xmpRaw;                           // the XMP packet
     bool xmpUnreadable = false;                  // xmpRaw is there but cannot be parsed
     QList<VQJpegSegments::Segment> jpegSegments; // every APPn and COM segment of a JPEG
-    QList<VQPngChunks::Chunk> pngChunks;         // the text, eXIf and tIME chunks of a PNG
+    QList<VQPngChunks::Chunk> pngChunks;         // the header, colour, text, eXIf and tIME chunks of a PNG
     std::set<std::pair<std::string, uint16_t>> exifTagsRead; // (group, tag) as read
+    qsizetype trailerBytes = 0;                  // data after a JPEG's image that is not pictures
     bool locationRemoved = false;
     bool iptcChanged = false;
 };

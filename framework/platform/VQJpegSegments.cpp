@@ -31,8 +31,13 @@ bool VQJpegSegments::split(const QByteArray &jpeg, QList<Segment> *segments, QBy
         return false;
     qsizetype q = 2;
     while (q < size) {
-        if (b[q] != 0xFF)
-            return false;
+        // Stray bytes between segments (some cameras leave a few) are skipped, as decoders do.
+        if (b[q] != 0xFF) {
+            const void *next = std::memchr(b + q, 0xFF, size_t(size - q));
+            if (!next)
+                return false;
+            q = static_cast<const uchar *>(next) - b;
+        }
         while (q < size && b[q] == 0xFF)
             ++q;
         if (q >= size)

@@ -137,6 +137,86 @@ void updateIptcDigest(QByteArray &irb)
     }
 }
 
+// A PNG's background colour (bKGD) or significant bits (sBIT), stated for another colour type
+// and bit depth; empty when the output's type cannot state it.
+QByteArray restatedColourChunk(const VQPngChunks::Chunk &chunk, const QList<VQPngChunks::Chunk> &source,
+                               const VQPngChunks::Chunk &outputHeader)
+{
+    const VQPngChunks::Chunk *header = nullptr;
+    const VQPngChunks::Chunk *palette = nullptr;
+    for (const auto &c : source) {
+        if (c.type == "IHDR")
+            header = &c;
+        if (c.type == "PLTE")
+            palette = &c;
+    }
+    if (!header || header->data.size() < 10 || outputHeader.data.size() < 10)
+        return QByteArray();
+    const int depth = uchar(header->data[8]);
+    const int type = uchar(header->data[9]);
+    const int outDepth = uchar(outputHeader.data[8]);
+    const int outType = uchar(outputHeader.data[9]);
+    if (depth < 1 || depth > 16 || (outDepth != 8 && outDepth != 16) || outType == 3)
+        return QByteArray();
+    const auto *b = reinterpret_cast<const uchar *>(chunk.data.constData());
+    const qsizetype n = chunk.data.size();
+    const bool grayOut = outType == 0 || outType == 4;
+    const bool alphaOut = outType == 4 || outType == 6;
+    if (chunk.type == "bKGD") {
+        double rgb[3]; // 0 to 1
+        if ((type == 0 || type == 4) && n == 2) {
+            rgb[0] = rgb[1] = rgb[2] = qFromBigEndian<quint16>(b) / double((1 << depth) - 1);
+        } else if ((type == 2 || type == 6) && n == 6) {
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = qFromBigEndian<quint16>(b + 2 * i) / double((1 << depth) - 1);
+        } else if (type == 3 && n == 1 && palette && palette->data.size() >= 3 * (b[0] + 1)) {
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = uchar(palette->data[3 * b[0] + i]) / 255.0;
+        } else {
+            return QByteArray();
+        }
+        const auto sample = [outDepth](double v) {
+            return quint16(std::lround(std::clamp(v, 0.0, 1.0) * ((1 << outDepth) - 1)));
+        };
+        QByteArray out;
+        if (grayOut) {
+            if (sample(rgb[0]) != sample(rgb[1]) || sample(rgb[1]) != sample(rgb[2]))
+                return QByteArray();
+            out.resize(2);
+            qToBigEndian(sample(rgb[0]), out.data());
+        } else {
+            out.resize(6);
+            for (int i = 0; i < 3; ++i)
+                qToBigEndian(sample(rgb[i]), out.data() + 2 * i);
+        }
+        return out;
+    }
+    // Significant bits: gray or red, green, blue, then alpha.
+    QList<int> bits;
+    if (type == 0 && n == 1)
+        bits = {b[0], b[0], b[0], outDepth};
+    else if (type == 4 && n == 2)
+        bits = {b[0], b[0], b[0], b[1]};
+    else if ((type == 2 || type == 3) && n == 3)
+        bits = {b[0], b[1], b[2], outDepth};
+    else if (type == 6 && n == 4)
+        bits = {b[0], b[1], b[2], b[3]};
+    else
+        return QByteArray();
+    QByteArray out;
+    if (grayOut) {
+        if (bits[0] != bits[1] || bits[1] != bits[2])
+            return QByteArray();
+        out.append(char(std::min(bits[0], outDepth)));
+    } else {
+        for (int i = 0; i < 3; ++i)
+            out.append(char(std::min(bits[i], outDepth)));
+    }
+    if (alphaOut)
+        out.append(char(std::min(bits[3], outDepth)));
+    return out;
+}
+
 } // namespace
 
 VQMetadataCopy::VQMetadataCopy(const VQImageProperties::Data &data, QSize outputSize)
@@ -355,6 +435,9 @@ QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
     }
     const bool fromJpeg = d.sourceType == QLatin1String("public.jpeg");
     const QList<Segment> &source = d.jpegSegments;
+    if (fromJpeg && d.trailerBytes > 0)
+        warn(QStringLiteral("the %1 bytes after the image").arg(d.trailerBytes),
+             QStringLiteral("data after the image is not carried over"));
 
     QList<Segment> out;
     // The encoder's JFIF header (its density follows the rules) where the source had one.
@@ -427,8 +510,15 @@ QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
             iccDone = true;
             continue;
         }
-        if (s.marker == 0xE2 && (s.hasIdentifier("MPF") || s.hasIdentifier("FPXR")))
-            continue; // further pictures of the photo
+        if ((s.marker == 0xE2 && (s.hasIdentifier("MPF") || s.hasIdentifier("FPXR")))
+            || (s.marker == 0xE1 && s.hasIdentifier("FLIR")))
+            continue; // further pictures of the photo: other images, a screen nail, thermal data
+        if (s.marker == 0xE6 && s.hasIdentifier("GoPro") && d.locationRemoved
+            && (s.payload.contains("GPS5") || s.payload.contains("GPS9") || s.payload.contains("GPSU"))) {
+            warn(QStringLiteral("the GoPro telemetry (APP6)"), QStringLiteral("it holds location, which cannot be "
+                                                                               "removed from it alone"));
+            continue;
+        }
         if (s.marker == 0xEE && s.hasIdentifier("Adobe"))
             continue; // describes the old encoding; the encoder writes its own
         if (s.marker == 0xED && s.payload.startsWith(kPhotoshopIdentifier)) {
@@ -485,15 +575,45 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
             *error = QStringLiteral("the encoded image cannot be read back");
         return QByteArray();
     }
-    const auto isColour = [](const QByteArray &t) { return t == "iCCP" || t == "sRGB" || t == "gAMA" || t == "cHRM"; };
+    const auto isColour = [](const QByteArray &t) {
+        return t == "iCCP" || t == "sRGB" || t == "gAMA" || t == "cHRM" || t == "sBIT" || t == "bKGD";
+    };
     QList<Chunk> out{produced.first()};
     bool hasProfile = false;
-    for (const Chunk &c : produced) {
-        if (isColour(c.type) || c.type == "pHYs")
+    // The pixels are in the source's colour space: a PNG source's own colour chunks describe
+    // them as it did. Significant bits and the background colour are stated per colour type,
+    // so they come along only when the output's is the same.
+    const auto colourType = [](const Chunk &ihdr) { return ihdr.data.size() >= 10 ? int(uchar(ihdr.data[9])) : -1; };
+    const Chunk *sourceHeader = nullptr;
+    for (const Chunk &c : d.pngChunks)
+        if (c.type == "IHDR")
+            sourceHeader = &c;
+    if (sourceHeader) {
+        const bool sameHeader = colourType(*sourceHeader) == colourType(produced.first())
+            && sourceHeader->data.mid(8, 1) == produced.first().data.mid(8, 1);
+        for (const Chunk &c : d.pngChunks) {
+            if (!isColour(c.type))
+                continue;
+            if ((c.type == "sBIT" || c.type == "bKGD") && !sameHeader) {
+                const QByteArray restated = restatedColourChunk(c, d.pngChunks, produced.first());
+                if (!restated.isEmpty())
+                    out.append({c.type, restated});
+                continue;
+            }
             out.append(c);
-        hasProfile = hasProfile || c.type == "iCCP" || c.type == "sRGB";
+            hasProfile = hasProfile || c.type == "iCCP" || c.type == "sRGB";
+        }
+        for (const Chunk &c : produced)
+            if (c.type == "pHYs")
+                out.append(c);
+    } else {
+        for (const Chunk &c : produced) {
+            if (isColour(c.type) || c.type == "pHYs")
+                out.append(c);
+            hasProfile = hasProfile || c.type == "iCCP" || c.type == "sRGB";
+        }
     }
-    if (!hasProfile && !iccProfile.isEmpty()) {
+    if (!sourceHeader && !hasProfile && !iccProfile.isEmpty()) {
         Chunk profile{"iCCP", QByteArrayLiteral("ICC Profile\0\0")};
         uLongf size = compressBound(uLong(iccProfile.size()));
         QByteArray deflated(qsizetype(size), Qt::Uninitialized);
@@ -517,10 +637,10 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
             exifDone = true;
             continue;
         }
-        if (!VQPngChunks::isText(c)) {
-            out.append(c); // tIME
+        if (c.type == "tIME")
+            out.append(c);
+        if (!VQPngChunks::isText(c))
             continue;
-        }
         VQPngChunks::Text text;
         if (!VQPngChunks::readText(c, &text)) {
             // Damaged compressed text: kept as it stands unless location must go.
