@@ -12,9 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QtEndian>
+
+#include <optional>
 
 #include <algorithm>
 
@@ -398,4 +407,87 @@ TEST(MetadataCopy, PicturesAreFoundOnlyWhereTheyAre)
     EXPECT_EQ(streams.first().end, 100 + jpeg.size());
     // A preview cut short by the end of its block is blanked to that end.
     EXPECT_EQ(VQPictureScanner::findJpegStreams(jpeg.left(jpeg.size() - 6)).size(), 1);
+}
+
+namespace {
+
+// exiftool's reading of a file, as "Family0:Family1:Name" → value (binary values in base64);
+// nothing without exiftool.
+std::optional<QJsonObject> exiftoolTags(const QByteArray &file)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (program.isEmpty())
+        return std::nullopt;
+    QTemporaryFile temporary;
+    if (!temporary.open())
+        return std::nullopt;
+    temporary.write(file);
+    temporary.flush();
+    QProcess process;
+    process.start(program, {"-j", "-a", "-b", "-n", "-G0:1", temporary.fileName()});
+    if (!process.waitForFinished(60000))
+        return QJsonObject();
+    const QJsonArray array = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    return array.isEmpty() ? QJsonObject() : array.first().toObject();
+}
+
+QByteArray cameraFixture(const char *name)
+{
+    QFile file(QStringLiteral(QUILLON_CAMERA_FIXTURES_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Real camera files (cut down, see tests/fixtures/metadata): exiftool reads every maker-note
+// value of the output as it reads the source's, but for the previews, which are gone.
+TEST(MetadataCopy, CameraMakerNotesReadTheSameAndTheirPreviewsAreGone)
+{
+    const struct {
+        const char *file;
+        const char *preview; // a tag that held a picture in the source, "" for none
+    } cases[] = {
+        {"nikon-d90-preview-ifd.jpg", "MakerNotes:PreviewIFD:PreviewImage"},
+        {"canon-a85-shifted-makernote.jpg", ""},
+        {"canon-5d3-makernote.jpg", ""},
+        {"casio-exz3-preview.jpg", "MakerNotes:Casio:PreviewImage"},
+        {"sony-a55-mpf.jpg", "MPF:MPImage2:PreviewImage"},
+        {"canon-7d-photoshop-app13.jpg", "Photoshop:PhotoshopThumbnail"},
+        {"photoshop-ducky-app12.jpg", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray source = cameraFixture(c.file);
+        ASSERT_FALSE(source.isEmpty());
+        const QByteArray out = written(source, false);
+        for (const Segment &s : segmentsOf(out))
+            EXPECT_TRUE(VQPictureScanner::findJpegStreams(s.payload).isEmpty()) << "a picture in " << int(s.marker);
+        const auto before = exiftoolTags(source);
+        if (!before)
+            GTEST_SKIP() << "exiftool is not installed";
+        const QJsonObject after = *exiftoolTags(out);
+        if (*c.preview) {
+            // The source does hold the picture, so that its absence in the output means something.
+            const QList<Segment> sourceSegments = segmentsOf(source);
+            EXPECT_TRUE(before->contains(c.preview)
+                        || std::any_of(sourceSegments.begin(), sourceSegments.end(), [](const Segment &s) {
+                               return !VQPictureScanner::findJpegStreams(s.payload).isEmpty();
+                           }));
+            const QString value = after.value(c.preview).toString();
+            EXPECT_TRUE(value.isEmpty() || !value.startsWith("base64:/9j/")) << qPrintable(value);
+        }
+        int compared = 0;
+        for (auto it = before->begin(); it != before->end(); ++it) {
+            const QString key = it.key();
+            const bool kept = key.startsWith("MakerNotes:") || key.startsWith("Photoshop:") || key.startsWith("IPTC:")
+                || key.startsWith("APP12:") || key.startsWith("Ducky:");
+            if (!kept || key.contains("Preview") || key.contains("Thumbnail"))
+                continue;
+            ++compared;
+            EXPECT_EQ(after.value(key), it.value()) << qPrintable(key);
+        }
+        EXPECT_GT(compared, 0);
+        EXPECT_EQ(after.value("ExifTool:ExifTool:Warning"), before->value("ExifTool:ExifTool:Warning"));
+        EXPECT_FALSE(after.contains("MPF:MPF0:MPFVersion"));
+    }
 }
