@@ -1,6 +1,7 @@
 // Inputs the fuzz targets in fuzz/ found, kept as tests with the input that showed the fault.
 
 #include "VQFilenamePattern.h"
+#include "VQImageSource.h"
 #include "VQUniqueFilename.h"
 
 #include <QTemporaryDir>
@@ -31,4 +32,29 @@ TEST(FuzzRegression, NamesStartingWithAColonStayInTheirFolder)
                   return calls++ == 0;
               }),
               folder.path() + "/:photo_Watermarked_1.jpg");
+}
+
+TEST(FuzzRegression, MetadataIsReadOnlyAsTheFormatWeOpened)
+{
+    // fuzz_image_source, 14 s per input: bytes that begin like a vector image but carry a
+    // video's "ftyp" box were handed to exiv2, which took them for a video and walked its
+    // crafted boxes for seconds. exiv2 now reads only files of the type we opened.
+    const QByteArray input = QByteArray::fromBase64(
+        "PHN2Z2Z0eXAMChAODQ4SERMYKBoDAQEBAQEBAQH//wEAAAECAwQFAicICQoL/8QAtREAEQACAQIEBAMEICAgaGVpY/r6+vr6+vr/"
+        "////////EgEAAAAAAAAA+vr6evr6+vr6+vr6+vr6+g4MChAODQ4SERMYKBoDAQEBAQEBAQEBAIgHAAECAwQFBgcICQoL/8QAtREA"
+        "EQACAQIEBAMEICD/2P/gABBKRklGAAEBAQBgAGAAAP/iAdtJQ0NfUFJNRklMRQABAQAAAcsAAAAAAkAAAG1udHUtaW50cmEtZGVw"
+        "dGgAAAAAAAAAAAJAAABtbnRyUkdCIFhZWiAAAAAAAAAAAAAAAABhY3NwAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAQAA9tYA"
+        "AQAAAADTLVF0BgQAAAAAAAAAAAAAACBkZXNjAAABbAAAAF9YWVogAAAAAAAAb58AADj0AAADkVhZWiAAAAAAAABilgAAt4cAABjc"
+        "WFlaIAAAAAAAACShAAAPhQAAttNYWUEAcGFyYQAAAAAAAwAAAAJmZgAA8qcAAA1ZAAAT0AAACltkZXNjAAAAAAAAAAVzUkdCAAAA"
+        "AAAAAAAAAAAAACAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgIFlSZXNvbHV0aSAgICAgICAgICAgICAgICAg"
+        "ICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAg"
+        "ICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgICAgIHIAAAAAAAAAICAgICAgICAgICAgICAAAAAAAAAAAAAA"
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAP/tADVQaG90b3Nob3AgMy4wADhCSU0EBAAAByAAAAAWHAJaAAZCZXJsaW4cAngAAAAAAAAA"
+        "AAAAAAAAAAAAAAAAAAAAAAUAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAABAABAncAAQIDEQQFITEGEkFRB2FxEyIygQgUQpGh"
+        "scEJIzNS8BVictEKFiQ04SXxFxgZGiYnKCkqNTY3ODmVlZWVzGisfaiumgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+        "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAACsfaiuSWL1Po6WO93c//9k=");
+    const auto source = VQImageSource::createWithData(input);
+    if (source) {
+        EXPECT_TRUE(source->properties().metadataKeys().isEmpty());
+    }
 }
