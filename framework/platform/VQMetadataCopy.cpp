@@ -377,10 +377,8 @@ QByteArray VQMetadataCopy::photoshopSegment(const QByteArray &sourcePayload) con
     return kPhotoshopIdentifier + irb;
 }
 
-QList<VQJpegSegments::Segment> VQMetadataCopy::extendedXmp(const QList<VQJpegSegments::Segment> &segments,
-                                                           bool *dropped)
+bool VQMetadataCopy::dropsExtendedXmp(const QList<VQJpegSegments::Segment> &segments)
 {
-    *dropped = false;
     QList<VQJpegSegments::Segment> chunks;
     std::map<quint32, QByteArray> parts;
     for (const auto &segment : segments) {
@@ -392,7 +390,7 @@ QList<VQJpegSegments::Segment> VQMetadataCopy::extendedXmp(const QList<VQJpegSeg
         }
     }
     if (chunks.isEmpty())
-        return chunks;
+        return false;
     QByteArray packet;
     for (const auto &[offset, part] : parts)
         packet += part;
@@ -411,8 +409,7 @@ QList<VQJpegSegments::Segment> VQMetadataCopy::extendedXmp(const QList<VQJpegSeg
         location = location || isLocationKey(key);
     }
     if (readable && !picture && !(location && d.locationRemoved))
-        return chunks;
-    *dropped = true;
+        return false;
     if (!readable && d.locationRemoved)
         warn(QStringLiteral("the extended XMP"), QStringLiteral("it cannot be read, so location cannot be removed from it"));
     else if (!readable)
@@ -420,7 +417,7 @@ QList<VQJpegSegments::Segment> VQMetadataCopy::extendedXmp(const QList<VQJpegSeg
     else if (other)
         warn(QStringLiteral("the extended XMP"),
              picture ? QStringLiteral("it holds a picture of the photo") : QStringLiteral("it holds location"));
-    return {};
+    return true;
 }
 
 QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
@@ -448,8 +445,7 @@ QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
         if (s.marker == 0xE0 && s.hasIdentifier("JFIF") && (sourceHadJfif || !fromJpeg))
             out.append(s);
 
-    bool droppedExtended = false;
-    const QList<Segment> extended = extendedXmp(source, &droppedExtended);
+    const bool droppedExtended = dropsExtendedXmp(source);
     m_dropExtendedXmp = droppedExtended;
 
     const auto exifSegment = [&]() -> std::optional<Segment> {
@@ -562,7 +558,6 @@ QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
     for (const Segment &s : produced)
         if (!s.isMetadata() || (s.marker == 0xEE && s.hasIdentifier("Adobe")))
             out.append(s);
-    Q_UNUSED(extended);
     return VQJpegSegments::compose(out, rest);
 }
 
@@ -715,6 +710,18 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
         const QByteArray block = exifBlock(error);
         if (!block.isEmpty())
             out.append({"eXIf", block});
+    }
+    // A JPEG's comments become the PNG's own.
+    for (const VQJpegSegments::Segment &segment : d.jpegSegments) {
+        if (segment.marker != 0xFE || segment.payload.isEmpty())
+            continue;
+        VQPngChunks::Text text;
+        text.keyword = "Comment";
+        text.text = segment.payload;
+        if (text.text.endsWith('\0'))
+            text.text.chop(1);
+        if (!text.text.contains('\0'))
+            out.append(VQPngChunks::textChunk({"tEXt", {}}, text));
     }
     if (!d.iptc.empty() && d.sourceType != QLatin1String("public.png")) {
         const QByteArray payload = photoshopSegment(QByteArray());

@@ -38,8 +38,9 @@ private:
     QByteArray editedXmp(const QByteArray &raw, bool useModel, const QString &block);
     // An IPTC resource block for the current IPTC, when the source's was changed or absent.
     QByteArray photoshopSegment(const QByteArray &sourcePayload) const;
-    // Extended XMP segments of a JPEG: carried as they stand, or left out.
-    QList<VQJpegSegments::Segment> extendedXmp(const QList<VQJpegSegments::Segment> &segments, bool *dropped);
+    // Whether a JPEG's extended XMP is left out (it holds a picture, or location that must
+    // go, or cannot be read); otherwise its segments are carried as they stand.
+    bool dropsExtendedXmp(const QList<VQJpegSegments::Segment> &segments);
     void warn(const QString &block, const QString &reason);
 
     const VQImageProperties::Data &d;

@@ -491,3 +491,37 @@ TEST(MetadataCopy, CameraMakerNotesReadTheSameAndTheirPreviewsAreGone)
         EXPECT_FALSE(after.contains("MPF:MPF0:MPFVersion"));
     }
 }
+
+TEST(MetadataCopy, ExtendedXmpGoesWhenItHoldsAPicture)
+{
+    const QByteArray guid(32, 'A');
+    const auto extendedSegment = [&guid](const QByteArray &packet) {
+        QByteArray payload = QByteArray("http://ns.adobe.com/xmp/extension/\0", 35) + guid;
+        QByteArray length(4, 0), offset(4, 0);
+        qToBigEndian(quint32(packet.size()), length.data());
+        return Segment{0xE1, payload + length + offset + packet};
+    };
+    const QByteArray main = xmpPacket("<dc:creator><rdf:Seq><rdf:li>Ada</rdf:li></rdf:Seq></dc:creator>"
+                                      "<xmpNote:HasExtendedXMP xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\">"
+                                      + guid + "</xmpNote:HasExtendedXMP>");
+    const QByteArray picture = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                               "xmlns:GImage=\"http://ns.google.com/photos/1.0/image/\" GImage:Mime=\"image/jpeg\" "
+                               "GImage:Data=\"" + encode(::picture(8, 8), "jpeg").toBase64() + "\"/></rdf:RDF></x:xmpmeta>";
+    const QByteArray other = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:source=\"roll 12\"/></rdf:RDF></x:xmpmeta>";
+
+    QStringList warnings;
+    const QByteArray withPicture = written(jpegWith(::picture(16, 12), {{0xE1, kXmpId + main}, extendedSegment(picture)}),
+                                           false, {}, &warnings);
+    EXPECT_FALSE(withPicture.contains("GImage"));
+    EXPECT_FALSE(withPicture.contains("HasExtendedXMP")) << "the main packet no longer points to it";
+    EXPECT_TRUE(withPicture.contains("Ada"));
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+
+    const Segment kept = extendedSegment(other);
+    const QByteArray withText = written(jpegWith(::picture(16, 12), {{0xE1, kXmpId + main}, kept}), false);
+    EXPECT_TRUE(withText.contains(kept.bytes()));
+    EXPECT_TRUE(withText.contains(main)) << "nothing changed: the main packet as it was";
+}
