@@ -299,6 +299,12 @@ void readBlocks(VQImageProperties::Data &p, const QByteArray &data, const QStrin
         const QList<VQPictureScanner::Range> streams = VQPictureScanner::findJpegStreams(data);
         if (!streams.isEmpty() && streams.first().start == 0) {
             QByteArray trailer = data.mid(streams.first().end);
+            if (trailer.endsWith(QByteArrayLiteral("\xA1\xB2\xC3\xD4")))
+                p.trailerName = QStringLiteral("FotoStation");
+            else if (trailer.endsWith("SEFT"))
+                p.trailerName = QStringLiteral("Samsung");
+            else if (trailer.contains("cbipcbbl"))
+                p.trailerName = QStringLiteral("Photo Mechanic");
             VQPictureScanner::blankJpegStreams(trailer);
             p.trailerBytes = std::count_if(trailer.cbegin(), trailer.cend(),
                                            [](char c) { return c != 0 && c != char(0xFF); });

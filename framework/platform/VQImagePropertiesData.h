@@ -37,6 +37,7 @@ struct VQImageProperties::Data : QSharedData {
     QList<VQPngChunks::Chunk> pngChunks;         // the header, colour, text, eXIf and tIME chunks of a PNG
     std::set<std::pair<std::string, uint16_t>> exifTagsRead; // (group, tag) as read
     qsizetype trailerBytes = 0;                  // data after a JPEG's image that is not pictures
+    QString trailerName;                         // whose data it is, where it says
     bool locationRemoved = false;
     bool iptcChanged = false;
 };

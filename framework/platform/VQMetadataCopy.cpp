@@ -432,7 +432,12 @@ QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
     }
     const bool fromJpeg = d.sourceType == QLatin1String("public.jpeg");
     const QList<Segment> &source = d.jpegSegments;
-    if (fromJpeg && d.trailerBytes > 0)
+    // Data after the image: named when it is a known block or too large to be stray bytes
+    // (cameras leave a few, and pad with zeros).
+    if (fromJpeg && d.trailerBytes > 0 && !d.trailerName.isEmpty())
+        warn(QStringLiteral("the %1 data after the image").arg(d.trailerName),
+             QStringLiteral("data after the image is not carried over"));
+    else if (fromJpeg && d.trailerBytes >= 1024)
         warn(QStringLiteral("the %1 bytes after the image").arg(d.trailerBytes),
              QStringLiteral("data after the image is not carried over"));
 
