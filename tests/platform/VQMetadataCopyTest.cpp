@@ -525,3 +525,32 @@ TEST(MetadataCopy, ExtendedXmpGoesWhenItHoldsAPicture)
     EXPECT_TRUE(withText.contains(kept.bytes()));
     EXPECT_TRUE(withText.contains(main)) << "nothing changed: the main packet as it was";
 }
+
+TEST(MetadataCopy, DataAfterTheImageIsNamedWhenItIsMoreThanStrayBytes)
+{
+    const QByteArray image = jpegWith(picture(16, 12), {{0xFE, "caption"}});
+    const struct {
+        const char *name;
+        QByteArray trailer;
+        const char *warning; // "" for none
+    } cases[] = {
+        {"padding", QByteArray(4000, '\0'), ""},
+        {"stray bytes", QByteArray("\x80\x0a\x28\xa2", 4), ""},
+        {"a preview", encode(picture(8, 8), "jpeg"), ""},
+        {"a catalogue record", QByteArray(300, 'x') + QByteArray("\xA1\xB2\xC3\xD4", 4),
+         "written without the FotoStation data after the image: "},
+        {"a large unknown block", QByteArray(5000, 'x'), "written without the 5000 bytes after the image: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList warnings;
+        const QByteArray out = written(image + c.trailer, false, {}, &warnings);
+        EXPECT_FALSE(out.contains(c.trailer));
+        if (*c.warning) {
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings.first().startsWith(QLatin1String(c.warning))) << qPrintable(warnings.first());
+        } else {
+            EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+        }
+    }
+}
