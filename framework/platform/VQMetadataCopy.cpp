@@ -473,6 +473,19 @@ QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
         }
         return Segment{0xE1, kXmpIdentifier + packet};
     };
+    const auto furtherExifSegment = [&](const Segment &s) -> std::optional<Segment> {
+        QByteArray block = s.payload.mid(6);
+        if (!VQExifBlock::edit(block, {m_size, 0, 0, 1, d.locationRemoved, {}})) {
+            if (d.locationRemoved) {
+                warn(QStringLiteral("a second EXIF block"), QStringLiteral("its structure is damaged, so location "
+                                                                            "cannot be removed from it"));
+                return std::nullopt;
+            }
+            block = s.payload.mid(6);
+            VQPictureScanner::blankJpegStreams(block);
+        }
+        return Segment{0xE1, QByteArray(kExifIdentifier, 6) + block};
+    };
     bool exifDone = false, xmpDone = false, iptcDone = false;
     const QList<Segment> iccFromEncoder = [&] {
         QList<Segment> icc;
@@ -487,16 +500,27 @@ QByteArray VQMetadataCopy::intoJpeg(const QByteArray &encoded, QString *error)
         if (s.marker == 0xE0 && (s.hasIdentifier("JFIF") || s.hasIdentifier("JFXX")))
             continue; // the encoder's header; the extension holds a thumbnail
         if (s.marker == 0xE1 && s.payload.startsWith(QByteArray(kExifIdentifier, 6))) {
-            if (!exifDone)
+            if (!exifDone) {
                 if (auto segment = exifSegment())
                     out.append(*segment);
+            } else if (auto segment = furtherExifSegment(s)) {
+                out.append(*segment); // a second block, as some programs add: the same rules
+            }
             exifDone = true;
             continue;
         }
         if (s.marker == 0xE1 && s.payload.startsWith(kXmpIdentifier)) {
-            if (!xmpDone)
+            if (!xmpDone) {
                 if (auto segment = xmpSegment())
                     out.append(*segment);
+            } else {
+                const QByteArray raw = s.payload.mid(kXmpIdentifier.size());
+                const QByteArray packet = editedXmp(raw, false, QStringLiteral("a second XMP packet"));
+                if (packet == raw)
+                    out.append(s);
+                else if (!packet.isEmpty() && packet.size() + kXmpIdentifier.size() <= VQJpegSegments::kMaxPayload)
+                    out.append({0xE1, kXmpIdentifier + packet});
+            }
             xmpDone = true;
             continue;
         }
