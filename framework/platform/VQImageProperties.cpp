@@ -5,6 +5,7 @@
 #include "VQImagePropertiesData.h"
 #include "VQMetadataCopy.h"
 #include "VQPictureScanner.h"
+#include "VQWebpChunks.h"
 
 #include <QDebug>
 #include <QVariantMap>
@@ -358,6 +359,18 @@ void readBlocks(VQImageProperties::Data &p, const QByteArray &data, const QStrin
                     break;
                 }
             }
+        }
+    } else if (type == QLatin1String("org.webmproject.webp")) {
+        QList<VQWebpChunks::Chunk> chunks;
+        VQWebpChunks::split(data, &chunks);
+        for (const auto &chunk : chunks) {
+            if (chunk.type == "EXIF" && p.exifBlock.isEmpty()) {
+                const qsizetype start = VQExifBlock::tiffStart(chunk.data);
+                if (start >= 0)
+                    p.exifBlock = chunk.data.mid(start);
+            }
+            if (chunk.type == "XMP " && p.xmpRaw.isEmpty())
+                p.xmpRaw = chunk.data;
         }
     } else if (type == QLatin1String("public.heic") || type == QLatin1String("public.heif")
                || type == QLatin1String("public.avif")) {
@@ -841,15 +854,17 @@ QByteArray VQImageProperties::insertMetadata(const QByteArray &encoded, const QS
 {
     ensureExiv2();
     VQMetadataCopy copy(*d, outputSize);
-    if (typeIdentifier == QLatin1String("public.jpeg") || typeIdentifier == QLatin1String("public.png")) {
+    if (typeIdentifier == QLatin1String("public.jpeg") || typeIdentifier == QLatin1String("public.png")
+        || typeIdentifier == QLatin1String("org.webmproject.webp")) {
         const QByteArray result = typeIdentifier == QLatin1String("public.jpeg") ? copy.intoJpeg(encoded, error)
-                                                                                 : copy.intoPng(encoded, iccProfile, error);
+            : typeIdentifier == QLatin1String("public.png")                      ? copy.intoPng(encoded, iccProfile, error)
+                                                                                 : copy.intoWebp(encoded, iccProfile, error);
         if (warnings)
             *warnings += copy.warnings();
         return result;
     }
 
-    // TIFF and WebP: through exiv2, which writes their containers.
+    // TIFF: through exiv2, which writes the file's directories.
     Exiv2::ExifData exif;
     if (!prepareExif(*d, outputSize, exif, error))
         return QByteArray();

@@ -3,6 +3,7 @@
 #include "VQExifBlock.h"
 #include "VQPhotoshopResources.h"
 #include "VQPictureScanner.h"
+#include "VQWebpChunks.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -776,6 +777,28 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
         if (!isColour(c.type) && c.type != "pHYs" && !VQPngChunks::isText(c) && c.type != "eXIf" && c.type != "tIME")
             out.append(c);
     return VQPngChunks::compose(out);
+}
+
+QByteArray VQMetadataCopy::intoWebp(const QByteArray &encoded, const QByteArray &iccProfile, QString *error)
+{
+    QList<VQWebpChunks::Chunk> produced;
+    if (!VQWebpChunks::split(encoded, &produced)) {
+        if (error)
+            *error = QStringLiteral("the encoded image cannot be read back");
+        return QByteArray();
+    }
+    QByteArray icc = iccProfile;
+    for (const auto &chunk : produced)
+        if (chunk.type == "ICCP")
+            icc = chunk.data;
+    const QByteArray exif = exifBlock(error);
+    const QByteArray xmp = xmpPacket();
+    if (!d.iptc.empty())
+        warn(QStringLiteral("IPTC"), QStringLiteral("WebP files have no place for it"));
+    const QByteArray result = VQWebpChunks::compose(produced, m_size, icc, exif, xmp);
+    if (result.isEmpty() && error)
+        *error = QStringLiteral("the encoded image cannot be read back");
+    return result;
 }
 
 #pragma GCC diagnostic pop

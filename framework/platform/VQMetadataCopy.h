@@ -25,6 +25,7 @@ public:
     // file cannot be read.
     QByteArray intoJpeg(const QByteArray &encoded, QString *error);
     QByteArray intoPng(const QByteArray &encoded, const QByteArray &iccProfile, QString *error);
+    QByteArray intoWebp(const QByteArray &encoded, const QByteArray &iccProfile, QString *error);
 
     // The EXIF block (a TIFF structure) and the XMP packet to write, each empty for none.
     QByteArray exifBlock(QString *error);
