@@ -1,26 +1,27 @@
 #include "VQDatePopoverView.h"
 
+#include "ui_VQDatePopoverView.h"
+
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
-VQDatePopoverView::VQDatePopoverView(QWidget *parent) : QWidget(parent)
+VQDatePopoverView::VQDatePopoverView(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::VQDatePopoverView>())
 {
-    m_group = new QButtonGroup(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    const QStringList titles = {tr("Short date"), tr("Medium date"), tr("Long date and time")};
-    for (int row = 0; row < titles.size(); ++row) {
-        auto *button = new QRadioButton(titles[row], this);
-        m_group->addButton(button, row);
-        layout->addWidget(button);
-    }
+    m_ui->setupUi(this);
+    m_group = m_ui->dateStyleMatrix;
+    // Rows are the date styles 0 to 2.
+    m_group->setId(m_ui->shortDateButton, 0);
+    m_group->setId(m_ui->mediumDateButton, 1);
+    m_group->setId(m_ui->longDateButton, 2);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int row) {
         m_dateStyle = unsigned(row);
         emit dateStyleDidChange();
     });
     setDateStyle(0);
 }
+
+VQDatePopoverView::~VQDatePopoverView() = default;
 
 void VQDatePopoverView::setDateStyle(unsigned style)
 {

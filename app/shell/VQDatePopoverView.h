@@ -6,7 +6,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QButtonGroup;
+
+namespace Ui {
+class VQDatePopoverView;
+}
 
 class VQDatePopoverView : public QWidget
 {
@@ -14,6 +20,7 @@ class VQDatePopoverView : public QWidget
 
 public:
     explicit VQDatePopoverView(QWidget *parent = nullptr);
+    ~VQDatePopoverView() override;
 
     unsigned dateStyle() const { return m_dateStyle; }
     // Values other than 0, 1 and 2 leave the choice as it is.
@@ -24,6 +31,7 @@ signals:
     void dateStyleDidChange();
 
 private:
+    std::unique_ptr<Ui::VQDatePopoverView> m_ui; // the form: VQDatePopoverView.ui
     QButtonGroup *m_group = nullptr;
     unsigned m_dateStyle = 0;
 };

@@ -2,47 +2,36 @@
 
 #include "VQImageSource.h"
 #include "VQStyleKit.h"
+#include "ui_VQFileInfoViewController.h"
 
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
 
 #include <utility>
 
-VQFileInfoViewController::VQFileInfoViewController(QWidget *parent) : QWidget(parent, Qt::Popup)
+VQFileInfoViewController::VQFileInfoViewController(QWidget *parent)
+    : QWidget(parent, Qt::Popup), m_ui(std::make_unique<Ui::VQFileInfoViewController>())
 {
-    setObjectName(QStringLiteral("VQFileInfoViewController"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQStyleKit::editorViewBackgroundColor());
     palette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColor());
     setPalette(palette);
     setAutoFillBackground(true);
-
-    auto caption = [this](const QString &text) {
-        auto *label = new QLabel(text, this);
-        QPalette p = label->palette();
+    m_ui->setupUi(this);
+    m_filename = m_ui->filenameTextField;
+    m_filesize = m_ui->filesizeTextField;
+    m_dimensions = m_ui->dimensionsTextField;
+    // The captions in the kit's dimmer text colour, the values in its primary one.
+    for (QLabel *caption : {m_ui->filenameCaption, m_ui->filesizeCaption, m_ui->dimensionsCaption}) {
+        QPalette p = caption->palette();
         p.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColorDark());
-        label->setPalette(p);
-        return label;
-    };
-    auto value = [this] {
-        auto *label = new QLabel(this);
-        label->setTextFormat(Qt::PlainText);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return label;
-    };
-    m_filename = value();
-    m_filesize = value();
-    m_dimensions = value();
-    auto *layout = new QFormLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setLabelAlignment(Qt::AlignRight);
-    layout->addRow(caption(tr("Name:")), m_filename);
-    layout->addRow(caption(tr("Size:")), m_filesize);
-    layout->addRow(caption(tr("Dimensions:")), m_dimensions);
+        caption->setPalette(p);
+    }
 }
+
+VQFileInfoViewController::~VQFileInfoViewController() = default;
 
 void VQFileInfoViewController::setFilePath(const QString &path)
 {

@@ -13,12 +13,17 @@
 class QLabel;
 class VQImageSource;
 
+namespace Ui {
+class VQFileInfoViewController;
+}
+
 class VQFileInfoViewController : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit VQFileInfoViewController(QWidget *parent = nullptr);
+    ~VQFileInfoViewController() override;
 
     // A null path changes nothing.
     void setFilePath(const QString &path);
@@ -38,6 +43,7 @@ public:
     void showBelow(QWidget *anchor);
 
 private:
+    std::unique_ptr<Ui::VQFileInfoViewController> m_ui; // the form: VQFileInfoViewController.ui
     QString m_filePath;
     QLabel *m_filename = nullptr;
     QLabel *m_filesize = nullptr;

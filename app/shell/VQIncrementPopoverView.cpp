@@ -1,22 +1,22 @@
 #include "VQIncrementPopoverView.h"
 
-#include <QFormLayout>
+#include "ui_VQIncrementPopoverView.h"
+
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-VQIncrementPopoverView::VQIncrementPopoverView(QWidget *parent) : QWidget(parent)
+VQIncrementPopoverView::VQIncrementPopoverView(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::VQIncrementPopoverView>())
 {
-    m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("incrementTextField"));
+    m_ui->setupUi(this);
+    m_field = m_ui->incrementTextField;
     m_field->setValidator(new QIntValidator(0, 12, m_field));
-    m_field->setMaximumWidth(60);
-    auto *layout = new QFormLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->addRow(tr("Digits:"), m_field);
     connect(m_field, &QLineEdit::textChanged, this, &VQIncrementPopoverView::incrementChanged);
     setNumberOfDigits(3);
 }
+
+VQIncrementPopoverView::~VQIncrementPopoverView() = default;
 
 void VQIncrementPopoverView::setNumberOfDigits(int digits)
 {

@@ -7,7 +7,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLineEdit;
+
+namespace Ui {
+class VQIncrementPopoverView;
+}
 
 class VQIncrementPopoverView : public QWidget
 {
@@ -15,6 +21,7 @@ class VQIncrementPopoverView : public QWidget
 
 public:
     explicit VQIncrementPopoverView(QWidget *parent = nullptr);
+    ~VQIncrementPopoverView() override;
 
     int numberOfDigits() const { return m_numberOfDigits; }
     void setNumberOfDigits(int digits);
@@ -27,6 +34,7 @@ signals:
     void incrementDidChange();
 
 private:
+    std::unique_ptr<Ui::VQIncrementPopoverView> m_ui; // the form: VQIncrementPopoverView.ui
     QLineEdit *m_field = nullptr;
     int m_numberOfDigits = 3;
 };

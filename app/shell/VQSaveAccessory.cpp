@@ -5,40 +5,26 @@
 #include "VQIncrementPopoverView.h"
 #include "VQStyleKit.h"
 #include "VQTokenField.h"
+#include "ui_VQSaveAccessory.h"
 
-#include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
 
 VQSaveAccessory::VQSaveAccessory(QWidget *parent)
-    : QWidget(parent), m_pattern(std::make_shared<VQFilenamePattern>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::VQSaveAccessory>()), m_pattern(std::make_shared<VQFilenamePattern>())
 {
-    setObjectName(QStringLiteral("VQSaveAccessory"));
-    m_optionsField = new VQTokenField(this);
-    m_optionsField->setObjectName(QStringLiteral("optionsTokenField"));
+    m_ui->setupUi(this);
+    m_optionsField = m_ui->optionsTokenField;
     m_optionsField->setEditable(false);
-    m_filenameField = new VQTokenField(this);
-    m_filenameField->setObjectName(QStringLiteral("filenameTokenField"));
-    m_example = new QLabel(this);
-    m_example->setObjectName(QStringLiteral("exampleFilenameTextField"));
-    m_example->setTextFormat(Qt::PlainText);
+    m_filenameField = m_ui->filenameTokenField;
+    m_example = m_ui->exampleFilenameTextField;
+    // The example and the hint in the kit's dimmer text colour.
     QPalette palette = m_example->palette();
     palette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColorDark());
     m_example->setPalette(palette);
-
-    auto *layout = new QFormLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addRow(tr("Tokens:"), m_optionsField);
-    layout->addRow(tr("File name:"), m_filenameField);
-    layout->addRow(QString(), m_example);
-    auto *hint = new QLabel(tr("Drag tokens into the file name; type text between them. "
-                               "Right-click \u201Cincrement\u201D or \u201Cdate\u201D to configure."), this);
-    hint->setWordWrap(true);
-    hint->setPalette(palette);
-    layout->addRow(QString(), hint);
+    m_ui->hintLabel->setPalette(palette);
 
     m_incrementView = new VQIncrementPopoverView;
     m_dateView = new VQDatePopoverView;

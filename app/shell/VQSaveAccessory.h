@@ -23,6 +23,10 @@ class VQFilenamePattern;
 class VQIncrementPopoverView;
 class VQTokenField;
 
+namespace Ui {
+class VQSaveAccessory;
+}
+
 class VQSaveAccessory : public QWidget
 {
     Q_OBJECT
@@ -60,6 +64,7 @@ private:
     QWidget *makePopover(QWidget *content);
     void showPopover(QWidget *popover);
 
+    std::unique_ptr<Ui::VQSaveAccessory> m_ui; // the form: VQSaveAccessory.ui
     std::shared_ptr<VQFilenamePattern> m_pattern;
     QString m_exampleFileName;
     VQTokenField *m_optionsField = nullptr;

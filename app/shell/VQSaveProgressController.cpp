@@ -2,18 +2,18 @@
 
 #include "VQSheet.h"
 #include "VQStyleKit.h"
+#include "ui_VQSaveProgressController.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
-#include <algorithm>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,48 +39,24 @@ private:
 
 } // namespace
 
-VQSaveProgressController::VQSaveProgressController(QWidget *parent) : QWidget(parent)
+VQSaveProgressController::VQSaveProgressController(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::VQSaveProgressController>())
 {
-    setObjectName(QStringLiteral("VQSaveProgressController"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQStyleKit::presetVCBackgroundColor());
     palette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColor());
     setPalette(palette);
     setAutoFillBackground(true);
 
-    m_fileLabel = new QLabel(this);
-    m_fileLabel->setObjectName(QStringLiteral("progressFileLabel"));
-    m_fileLabel->setTextFormat(Qt::PlainText);
-    m_countLabel = new QLabel(this);
-    m_countLabel->setObjectName(QStringLiteral("progressCountLabel"));
-    m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_bar = new QProgressBar(this);
-    m_bar->setObjectName(QStringLiteral("progressIndicator"));
-    m_bar->setRange(0, 1000);
-    m_bar->setTextVisible(false);
+    m_ui->setupUi(this);
+    m_fileLabel = m_ui->progressFileLabel;
+    m_countLabel = m_ui->progressCountLabel;
+    m_bar = m_ui->progressIndicator;
+    m_cancel = m_ui->cancelButton;
+    m_failures = m_ui->failureList;
     QPalette barPalette = m_bar->palette();
     barPalette.setColor(QPalette::Highlight, VQStyleKit::highlightControlColor());
     m_bar->setPalette(barPalette);
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_failures = new QPlainTextEdit(this);
-    m_failures->setReadOnly(true);
-    m_failures->setObjectName(QStringLiteral("failureList"));
-    m_failures->hide();
-
-    auto *labels = new QHBoxLayout;
-    labels->addWidget(m_fileLabel, 1);
-    labels->addWidget(m_countLabel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addLayout(labels);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_failures);
-    layout->addLayout(buttons);
-    setMinimumWidth(420);
 
     m_delegate = std::make_shared<ProgressRelay>(this);
     connect(m_cancel, &QPushButton::clicked, this, [this] {

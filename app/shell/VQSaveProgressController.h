@@ -25,6 +25,10 @@ class QProgressBar;
 class QPushButton;
 class VQSheet;
 
+namespace Ui {
+class VQSaveProgressController;
+}
+
 class VQSaveProgressController : public QWidget
 {
     Q_OBJECT
@@ -63,7 +67,7 @@ signals:
 private:
     void closeSheet();
 
-    QLabel *m_title = nullptr;
+    std::unique_ptr<Ui::VQSaveProgressController> m_ui; // the form: VQSaveProgressController.ui
     QLabel *m_fileLabel = nullptr;
     QLabel *m_countLabel = nullptr;
     QProgressBar *m_bar = nullptr;
