@@ -182,7 +182,7 @@ public:
         const uint64_t uid = reference(root, QStringLiteral("preset"), 0);
         if (!error.isEmpty())
             return QByteArray();
-        return VQKeyedArchiver::archivedDataWithObjects(plist_copy(m_objects), uid);
+        return VQKeyedArchiver::archivedDataWithObjects(VQKeyedArchiver::copyNode(m_objects), uid);
     }
 
 private:

@@ -40,6 +40,45 @@ plist_t parseArchive(const QByteArray &archive, plist_t *objects, uint64_t *root
 }
 
 
+// A deep copy that can be written again: strings are rebuilt from their text up to any zero
+// byte, so that their stated length matches what is kept (see copyNode()).
+plist_t plistCopy(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+        char *text = nullptr;
+        plist_get_string_val(node, &text);
+        plist_t copy = plist_new_string(text ? text : "");
+        free(text);
+        return copy;
+    }
+    case PLIST_ARRAY: {
+        plist_t array = plist_new_array();
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+            plist_array_append_item(array, plistCopy(plist_array_get_item(node, i)));
+        return array;
+    }
+    case PLIST_DICT: {
+        plist_t dict = plist_new_dict();
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key)
+                break;
+            plist_dict_set_item(dict, key, plistCopy(value));
+            free(key);
+        }
+        free(it);
+        return dict;
+    }
+    default:
+        return plist_copy(node);
+    }
+}
+
 // Keys of the object dictionaries that start with '$' are escaped with one more '$', so
 // that they never collide with the archive's own "$class".
 QByteArray archiveKey(const QString &key)
@@ -86,7 +125,7 @@ struct GraphCopy
             return 0;
         }
         if (plist_get_node_type(node) != PLIST_DICT) {
-            const quint64 result = append(plist_copy(node));
+            const quint64 result = append(plistCopy(node));
             copied.insert(uid, result);
             return result;
         }
@@ -126,7 +165,7 @@ struct GraphCopy
                 plist_array_append_item(array, copyValue(plist_array_get_item(value, i), depth));
             return array;
         }
-        return plist_copy(value);
+        return plistCopy(value);
     }
 };
 
@@ -331,7 +370,7 @@ struct VQKeyedArchiver::Impl
                     return classUids.value(name);
                 if (newClasses.contains(name))
                     return newClasses.value(name);
-                added.push_back(plist_copy(classDict));
+                added.push_back(plistCopy(classDict));
                 const quint64 uid = start + added.size() - 1;
                 newClasses.insert(name, uid);
                 return uid;
@@ -499,7 +538,7 @@ QByteArray VQKeyedArchiver::archivedDataWithObjectGraph(const void *objects, qui
     graph.classUid = [&](plist_t classDict) -> quint64 {
         const QString name = Impl::stringOf(plist_dict_get_item(classDict, "$classname"));
         if (!classes.contains(name))
-            classes.insert(name, graph.append(plist_copy(classDict)));
+            classes.insert(name, graph.append(plistCopy(classDict)));
         return classes.value(name);
     };
     const quint64 root = graph.copy(uid, 0);
@@ -530,7 +569,7 @@ quint64 VQKeyedArchiver::appendObjectGraph(void *objects, const QByteArray &arch
             added.push_back(node);
             return start + added.size() - 1;
         };
-        graph.classUid = [&](plist_t classDict) { return graph.append(plist_copy(classDict)); };
+        graph.classUid = [&](plist_t classDict) { return graph.append(plistCopy(classDict)); };
         result = graph.copy(rootUid, 0);
         if (graph.failed)
             result = 0;
@@ -543,6 +582,11 @@ quint64 VQKeyedArchiver::appendObjectGraph(void *objects, const QByteArray &arch
     }
     plist_free(plist);
     return result;
+}
+
+void *VQKeyedArchiver::copyNode(const void *node)
+{
+    return node ? plistCopy(const_cast<plist_t>(node)) : nullptr;
 }
 
 QByteArray VQKeyedArchiver::archivedDataWithObjects(void *objects, quint64 rootUid)

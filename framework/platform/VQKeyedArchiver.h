@@ -49,6 +49,10 @@ public:
     // "$objects" list (a libplist array); answers its UID there, or 0 when the archive
     // cannot be read.
     static quint64 appendObjectGraph(void *objects, const QByteArray &archive);
+    // A deep copy of a libplist node that can always be written again. (libplist's own copy
+    // keeps a string's stated length but copies it only up to a zero byte, and writing such
+    // a copy reads past its end; a read archive's strings may hold zero bytes.)
+    static void *copyNode(const void *node);
 
     // Inside encodeWithCoder(): values of the object being written.
     void encodeObject(const QString &key, const QVariant &object);
