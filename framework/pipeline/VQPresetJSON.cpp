@@ -2,6 +2,7 @@
 
 #include "VQArchivedColor.h"
 #include "VQAtomicFile.h"
+#include "VQBinaryPlist.h"
 #include "VQContainer.h"
 #include "VQKeyedArchiver.h"
 #include "VQKeyedUnarchiver.h"
@@ -141,8 +142,7 @@ private:
     static QByteArray freshColourGraph(const QColor &colour)
     {
         const QByteArray archive = VQKeyedArchiver::archivedDataWithRootObject(QVariant(colour));
-        plist_t root = nullptr;
-        plist_from_bin(archive.constData(), uint32_t(archive.size()), &root);
+        plist_t root = static_cast<plist_t>(VQBinaryPlist::parse(archive));
         PlistPtr owner(root, &plist_free);
         if (!root)
             return {};
@@ -384,8 +384,7 @@ QByteArray VQPresetJSON::exportPreset(const VQPresetPtr &preset)
         return QByteArray();
     const QByteArray archive = VQKeyedArchiver::archivedDataWithRootObject(
         QVariant::fromValue(std::static_pointer_cast<VQCoding>(preset)));
-    plist_t root = nullptr;
-    plist_from_bin(archive.constData(), uint32_t(archive.size()), &root);
+    plist_t root = static_cast<plist_t>(VQBinaryPlist::parse(archive));
     PlistPtr owner(root, &plist_free);
     QJsonValue body;
     if (root) {

@@ -2,6 +2,7 @@
 
 #include "VQArchivedColor.h"
 #include "VQArchivedFont.h"
+#include "VQBinaryPlist.h"
 #include "VQColorCoding.h"
 
 #include <QColor>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QUuid>
 #include <QtDebug>
+
+#include <cstring>
 
 #include <plist/plist.h>
 
@@ -24,8 +27,7 @@ namespace {
 // missing or not an array) and the uid of its root (0 when missing).
 plist_t parseArchive(const QByteArray &archive, plist_t *objects, uint64_t *rootUid)
 {
-    plist_t plist = nullptr;
-    plist_from_bin(archive.constData(), uint32_t(archive.size()), &plist);
+    plist_t plist = static_cast<plist_t>(VQBinaryPlist::parse(archive));
     if (!plist)
         return nullptr;
     const bool dict = plist_get_node_type(plist) == PLIST_DICT;
@@ -46,11 +48,9 @@ plist_t plistCopy(plist_t node)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-        char *text = nullptr;
-        plist_get_string_val(node, &text);
-        plist_t copy = plist_new_string(text ? text : "");
-        free(text);
-        return copy;
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return plist_new_string(text ? QByteArray(text, qsizetype(strnlen(text, size_t(length)))).constData() : "");
     }
     case PLIST_ARRAY: {
         plist_t array = plist_new_array();

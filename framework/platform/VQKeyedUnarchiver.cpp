@@ -2,6 +2,7 @@
 
 #include "VQArchivedColor.h"
 #include "VQArchivedFont.h"
+#include "VQBinaryPlist.h"
 #include "VQColorCoding.h"
 #include "VQKeyedArchiver.h"
 
@@ -951,7 +952,7 @@ QVariant VQKeyedUnarchiver::unarchivedObject(const QByteArray &data, const QStri
 
     VQKeyedUnarchiver coder;
     Impl &d = *coder.d;
-    plist_from_bin(data.constData(), uint32_t(data.size()), &d.plist);
+    d.plist = static_cast<plist_t>(VQBinaryPlist::parse(data));
     if (!d.plist)
         return refuse(QStringLiteral("the property list cannot be parsed"));
     // List 0 is the top-level list alone: the one a decodeObject() call with no list gets.

@@ -2,9 +2,13 @@
 
 #include "VQFilenamePattern.h"
 #include "VQImageSource.h"
+#include "VQKeyedArchiver.h"
+#include "VQKeyedUnarchiver.h"
 #include "VQUniqueFilename.h"
 
 #include <QTemporaryDir>
+
+#include <plist/plist.h>
 
 #include <gtest/gtest.h>
 
@@ -57,4 +61,50 @@ TEST(FuzzRegression, MetadataIsReadOnlyAsTheFormatWeOpened)
     if (source) {
         EXPECT_TRUE(source->properties().metadataKeys().isEmpty());
     }
+}
+
+TEST(FuzzRegression, ArchivesWithZeroCharactersInKeysAndStringsAreReadAndCopied)
+{
+    // fuzz_unarchiver: libplist stops the program (a failed assertion) when a dictionary key
+    // or string holding a zero character is read back, and writes past the end of a copy of
+    // one. An archive whose object has such a key and such a string is read, and its graph
+    // copied into another archive, as kept Mac data is.
+    plist_t object = plist_new_dict();
+    plist_dict_set_item(object, "\xC3\xA9_\xC3\xA9", plist_new_string("\xC3\xA9-\xC3\xA9")); // written as UTF-16
+    plist_dict_set_item(object, "$class", plist_new_uid(2));
+    plist_t classDict = plist_new_dict();
+    plist_dict_set_item(classDict, "$classname", plist_new_string("NSObject"));
+    plist_t classes = plist_new_array();
+    plist_array_append_item(classes, plist_new_string("NSObject"));
+    plist_dict_set_item(classDict, "$classes", classes);
+    plist_t objects = plist_new_array();
+    plist_array_append_item(objects, plist_new_string("$null"));
+    plist_array_append_item(objects, object);
+    plist_array_append_item(objects, classDict);
+    plist_t top = plist_new_dict();
+    plist_dict_set_item(top, "root", plist_new_uid(1));
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "$archiver", plist_new_string("NSKeyedArchiver"));
+    plist_dict_set_item(root, "$version", plist_new_uint(100000));
+    plist_dict_set_item(root, "$top", top);
+    plist_dict_set_item(root, "$objects", objects);
+    char *binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &binary, &length);
+    plist_free(root);
+    QByteArray bytes(binary, qsizetype(length));
+    free(binary);
+    // "é_é" and "é-é" in UTF-16: the middle characters become zeros.
+    for (const char middle : {'_', '-'}) {
+        const qsizetype at = bytes.indexOf(QByteArray("\x00\xE9\x00", 3) + middle + QByteArray("\x00\xE9", 2));
+        ASSERT_GE(at, 0);
+        bytes[at + 3] = '\0';
+    }
+
+    QString error;
+    (void)VQKeyedUnarchiver::unarchivedObject(bytes, {QStringLiteral("NSObject")}, &error);
+    void *copy = plist_new_array();
+    plist_array_append_item(static_cast<plist_t>(copy), plist_new_string("$null"));
+    EXPECT_GT(VQKeyedArchiver::appendObjectGraph(copy, bytes), 0u);
+    EXPECT_FALSE(VQKeyedArchiver::archivedDataWithObjects(copy, 1).isEmpty());
 }
