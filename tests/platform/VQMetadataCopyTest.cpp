@@ -431,16 +431,22 @@ std::optional<QJsonObject> exiftoolTags(const QByteArray &file)
     return array.isEmpty() ? QJsonObject() : array.first().toObject();
 }
 
+// Real camera files, cut down by scripts/make-camera-fixtures (see docs/camera-fixtures.md).
+// They come from public collections and are not kept in the repository: the shared fixtures
+// hold them where present, or QUILLON_CAMERA_FIXTURES names their folder.
 QByteArray cameraFixture(const char *name)
 {
-    QFile file(QStringLiteral(QUILLON_CAMERA_FIXTURES_DIR "/") + QLatin1String(name));
+    const QString folder = qEnvironmentVariableIsEmpty("QUILLON_CAMERA_FIXTURES")
+        ? QStringLiteral(QUILLON_CAMERA_FIXTURES_DIR)
+        : qEnvironmentVariable("QUILLON_CAMERA_FIXTURES");
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
-// Real camera files (cut down, see tests/fixtures/metadata): exiftool reads every maker-note
-// value of the output as it reads the source's, but for the previews, which are gone.
+// Real camera files: exiftool reads every maker-note value of the output as it reads the
+// source's, but for the previews, which are gone.
 TEST(MetadataCopy, CameraMakerNotesReadTheSameAndTheirPreviewsAreGone)
 {
     const struct {
@@ -458,7 +464,8 @@ TEST(MetadataCopy, CameraMakerNotesReadTheSameAndTheirPreviewsAreGone)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         const QByteArray source = cameraFixture(c.file);
-        ASSERT_FALSE(source.isEmpty());
+        if (source.isEmpty())
+            GTEST_SKIP() << "no camera fixtures here; scripts/make-camera-fixtures makes them";
         const QByteArray out = written(source, false);
         for (const Segment &s : segmentsOf(out))
             EXPECT_TRUE(VQPictureScanner::findJpegStreams(s.payload).isEmpty()) << "a picture in " << int(s.marker);
