@@ -346,13 +346,9 @@ void readBlocks(VQImageProperties::Data &p, const QByteArray &data, const QStrin
                 const QByteArray keyword = text.keyword.toLower();
                 if (keyword != "raw profile type exif" && keyword != "raw profile type app1")
                     continue;
-                QByteArray hex = text.text;
-                // name line, length line, then hex
-                const qsizetype first = hex.indexOf('\n', 1);
-                const qsizetype second = first < 0 ? -1 : hex.indexOf('\n', first + 1);
-                if (second < 0)
+                QByteArray name, bytes;
+                if (!VQPngChunks::readRawProfile(text.text, &name, &bytes))
                     continue;
-                const QByteArray bytes = QByteArray::fromHex(hex.mid(second + 1));
                 const qsizetype start = VQExifBlock::tiffStart(bytes);
                 if (start >= 0) {
                     p.exifBlock = bytes.mid(start);
@@ -372,17 +368,8 @@ void readBlocks(VQImageProperties::Data &p, const QByteArray &data, const QStrin
             if (chunk.type == "XMP " && p.xmpRaw.isEmpty())
                 p.xmpRaw = chunk.data;
         }
-    } else if (type == QLatin1String("public.heic") || type == QLatin1String("public.heif")
-               || type == QLatin1String("public.avif")) {
-        VQHeifCodec::Info info;
-        QString reason;
-        if (VQHeifCodec::inspect(data, &info, &reason)) {
-            const qsizetype start = VQExifBlock::tiffStart(info.exif);
-            if (start >= 0)
-                p.exifBlock = info.exif.mid(start);
-            p.xmpRaw = info.xmp;
-        }
     }
+    // HEIF's items were taken where the container was read (readFromData()).
     if (p.exifBlock.size() > kMaxExifBytes)
         p.exifBlock.clear(); // the parsed tags, within their limits, are written instead
     if (p.xmpRaw.size() > kMaxXmpBytes)
@@ -669,6 +656,10 @@ VQImageProperties VQImageProperties::readFromData(const QByteArray &data, const 
                 p.xmp.clear();
             }
             p.icc = info.icc;
+            // The items as they stand, for the writer.
+            if (const qsizetype start = VQExifBlock::tiffStart(info.exif); start >= 0)
+                p.exifBlock = info.exif.mid(start);
+            p.xmpRaw = info.xmp;
         }
     } else try {
         // exiv2 is asked only about the formats we read; left to guess, it may take the bytes

@@ -9,7 +9,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -68,45 +67,6 @@ std::string rationalText(double value)
     if (std::abs(value - whole) < 1e-6)
         return std::to_string(long(whole)) + "/1";
     return std::to_string(long(std::round(value * 1000))) + "/1000";
-}
-
-// ImageMagick's "Raw profile type …" text: a line with the name, a line with the length,
-// then the bytes in hex.
-bool readRawProfile(const QByteArray &text, QByteArray *name, QByteArray *bytes)
-{
-    QByteArray t = text.trimmed();
-    const qsizetype nameEnd = t.indexOf('\n');
-    if (nameEnd <= 0)
-        return false;
-    *name = t.left(nameEnd).trimmed();
-    qsizetype pos = nameEnd + 1;
-    const qsizetype lengthEnd = t.indexOf('\n', pos);
-    if (lengthEnd < 0)
-        return false;
-    bool ok = false;
-    const qlonglong length = t.mid(pos, lengthEnd - pos).trimmed().toLongLong(&ok);
-    if (!ok || length < 0 || length > (qlonglong(16) << 20))
-        return false;
-    QByteArray hex;
-    hex.reserve(qsizetype(length) * 2);
-    for (qsizetype i = lengthEnd + 1; i < t.size(); ++i) {
-        const char c = t.at(i);
-        if (std::isxdigit(uchar(c)))
-            hex.append(c);
-        else if (!std::isspace(uchar(c)))
-            return false;
-    }
-    *bytes = QByteArray::fromHex(hex);
-    return bytes->size() == qsizetype(length);
-}
-
-QByteArray rawProfileText(const QByteArray &name, const QByteArray &bytes)
-{
-    QByteArray text = "\n" + name + "\n" + QByteArray::number(bytes.size()).rightJustified(8, ' ') + "\n";
-    const QByteArray hex = bytes.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 72)
-        text += hex.mid(i, 72) + "\n";
-    return text;
 }
 
 // The IPTC block's MD5 in the digest resource (0x0425), where there is one.
@@ -689,7 +649,7 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
         if (keyword.startsWith("Raw profile type ")) {
             const QByteArray kind = keyword.mid(17).toLower();
             QByteArray name, bytes;
-            const bool readable = readRawProfile(text.text, &name, &bytes);
+            const bool readable = VQPngChunks::readRawProfile(text.text, &name, &bytes);
             if (kind == "exif" || kind == "app1") {
                 if (!readable) {
                     if (d.locationRemoved)
@@ -712,7 +672,7 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
                     continue;
                 }
                 if (!block.isEmpty()) {
-                    text.text = rawProfileText(name, bytes.left(start) + block);
+                    text.text = VQPngChunks::rawProfileText(name, bytes.left(start) + block);
                     out.append(VQPngChunks::textChunk(c, text));
                 }
                 continue;
@@ -726,7 +686,7 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
                 } else if (packet == bytes) {
                     out.append(c);
                 } else if (!packet.isEmpty()) {
-                    text.text = rawProfileText(name, packet);
+                    text.text = VQPngChunks::rawProfileText(name, packet);
                     out.append(VQPngChunks::textChunk(c, text));
                 }
                 continue;
@@ -759,7 +719,7 @@ QByteArray VQMetadataCopy::intoPng(const QByteArray &encoded, const QByteArray &
             Chunk like{"zTXt", {}};
             VQPngChunks::Text text;
             text.keyword = "Raw profile type iptc";
-            text.text = rawProfileText("iptc", payload.mid(kPhotoshopIdentifier.size()));
+            text.text = VQPngChunks::rawProfileText("iptc", payload.mid(kPhotoshopIdentifier.size()));
             out.append(VQPngChunks::textChunk(like, text));
         }
     }

@@ -2,6 +2,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <cctype>
+
 #include <zlib.h>
 
 namespace {
@@ -157,4 +160,41 @@ VQPngChunks::Chunk VQPngChunks::textChunk(const Chunk &like, const Text &text)
         chunk.data.append(compressed ? deflateAll(text.text) : text.text);
     }
     return chunk;
+}
+
+bool VQPngChunks::readRawProfile(const QByteArray &text, QByteArray *name, QByteArray *bytes)
+{
+    QByteArray t = text.trimmed();
+    const qsizetype nameEnd = t.indexOf('\n');
+    if (nameEnd <= 0)
+        return false;
+    *name = t.left(nameEnd).trimmed();
+    qsizetype pos = nameEnd + 1;
+    const qsizetype lengthEnd = t.indexOf('\n', pos);
+    if (lengthEnd < 0)
+        return false;
+    bool ok = false;
+    const qlonglong length = t.mid(pos, lengthEnd - pos).trimmed().toLongLong(&ok);
+    if (!ok || length < 0 || length > (qlonglong(16) << 20))
+        return false;
+    QByteArray hex;
+    hex.reserve(std::min<qsizetype>(qsizetype(length) * 2, t.size()));
+    for (qsizetype i = lengthEnd + 1; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (std::isxdigit(uchar(c)))
+            hex.append(c);
+        else if (!std::isspace(uchar(c)))
+            return false;
+    }
+    *bytes = QByteArray::fromHex(hex);
+    return bytes->size() == qsizetype(length);
+}
+
+QByteArray VQPngChunks::rawProfileText(const QByteArray &name, const QByteArray &bytes)
+{
+    QByteArray text = "\n" + name + "\n" + QByteArray::number(bytes.size()).rightJustified(8, ' ') + "\n";
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 72)
+        text += hex.mid(i, 72) + "\n";
+    return text;
 }

@@ -36,4 +36,10 @@ public:
     static bool readText(const Chunk &chunk, Text *text, qsizetype maxBytes = qsizetype(16) << 20);
     // A chunk of the same type (and compression) as like, holding text.
     static Chunk textChunk(const Chunk &like, const Text &text);
+
+    // The text of a "Raw profile type …" entry, as ImageMagick writes it: a line with the
+    // profile's name, a line with its length, then its bytes in hex. False when the text is not
+    // one or its length does not match.
+    static bool readRawProfile(const QByteArray &text, QByteArray *name, QByteArray *bytes);
+    static QByteArray rawProfileText(const QByteArray &name, const QByteArray &bytes);
 };
