@@ -50,9 +50,15 @@ qsizetype streamEnd(const uchar *b, qsizetype size, qsizetype start)
                 return -1;
             sawScan = true;
             // Entropy-coded data: runs to the next marker that is neither a stuffed zero nor a
-            // restart.
+            // restart. Whole photos pass through here: the search jumps from 0xFF to 0xFF.
             while (q + 1 < size) {
-                if (b[q] == 0xFF && b[q + 1] != 0x00 && b[q + 1] != 0xFF && !(b[q + 1] >= 0xD0 && b[q + 1] <= 0xD7))
+                const void *next = std::memchr(b + q, 0xFF, size_t(size - 1 - q));
+                if (!next) {
+                    q = size - 1;
+                    break;
+                }
+                q = static_cast<const uchar *>(next) - b;
+                if (b[q + 1] != 0x00 && b[q + 1] != 0xFF && !(b[q + 1] >= 0xD0 && b[q + 1] <= 0xD7))
                     break;
                 ++q;
             }
