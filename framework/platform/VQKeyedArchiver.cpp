@@ -13,11 +13,10 @@
 #include <QUuid>
 #include <QtDebug>
 
-#include <cstring>
-
 #include <plist/plist.h>
 
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -42,6 +41,23 @@ plist_t parseArchive(const QByteArray &archive, plist_t *objects, uint64_t *root
 }
 
 
+// Sets every entry of the dictionary from into the dictionary to, each value copied by copy.
+void copyEntries(plist_t from, plist_t to, const std::function<plist_t(plist_t)> &copy)
+{
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(from, &it);
+    for (;;) {
+        char *key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(from, it, &key, &value);
+        if (!key)
+            break;
+        plist_dict_set_item(to, key, copy(value));
+        free(key);
+    }
+    free(it);
+}
+
 // A deep copy that can be written again: strings are rebuilt from their text up to any zero
 // byte, so that their stated length matches what is kept (see copyNode()).
 plist_t plistCopy(plist_t node)
@@ -60,18 +76,7 @@ plist_t plistCopy(plist_t node)
     }
     case PLIST_DICT: {
         plist_t dict = plist_new_dict();
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char *key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!key)
-                break;
-            plist_dict_set_item(dict, key, plistCopy(value));
-            free(key);
-        }
-        free(it);
+        copyEntries(node, dict, plistCopy);
         return dict;
     }
     default:
@@ -137,18 +142,7 @@ struct GraphCopy
         plist_t dict = plist_new_dict();
         const quint64 result = append(dict); // entered first: a reference back finds it
         copied.insert(uid, result);
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        for (;;) {
-            char *key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!key)
-                break;
-            plist_dict_set_item(dict, key, copyValue(value, depth));
-            free(key);
-        }
-        free(it);
+        copyEntries(node, dict, [this, depth](plist_t value) { return copyValue(value, depth); });
         return result;
     }
 
