@@ -2,7 +2,7 @@
 // them. "quillon_bench --peak-probe=KIND:FILE" is the render kernel's helper process that
 // measures one image's peak memory in a process of its own (see VQRenderBench.h).
 
-#include "VQContainer.h"
+#include "files/VQContainer.h"
 #include "VQRenderBench.h"
 
 #include <benchmark/benchmark.h>

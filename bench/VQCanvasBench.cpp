@@ -18,11 +18,11 @@
 
 #include "VQAllKindsPreset.h"
 #include "VQBenchPhoto.h"
-#include "VQEditorView.h"
-#include "VQImageSource.h"
-#include "VQGraphicsUtilities.h"
-#include "VQRect.h"
-#include "VQWatermarkRendering.h"
+#include "editor/VQEditorView.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQGraphicsUtilities.h"
+#include "base/VQRect.h"
+#include "pipeline/VQWatermarkRendering.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,11 +15,11 @@
 #include "VQRenderBench.h"
 
 #include "VQBenchPhoto.h"
-#include "VQImageDestination.h"
-#include "VQImageSource.h"
-#include "VQPreset.h"
-#include "VQTextWatermark.h"
-#include "VQWatermarkRendering.h"
+#include "imageio/VQImageDestination.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQPreset.h"
+#include "model/VQTextWatermark.h"
+#include "pipeline/VQWatermarkRendering.h"
 
 #include <benchmark/benchmark.h>
 

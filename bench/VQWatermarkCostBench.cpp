@@ -7,9 +7,9 @@
 // widths grow by √2, doubling the area. The "area" counter is the watermark's area in
 // pixels; "per_px" is the time divided by it.
 
-#include "VQGraphicsContext.h"
-#include "VQImageWatermark.h"
-#include "VQPixellateWatermark.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQImageWatermark.h"
+#include "model/VQPixellateWatermark.h"
 
 #include <benchmark/benchmark.h>
 

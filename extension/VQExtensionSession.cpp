@@ -1,10 +1,10 @@
 #include "VQExtensionSession.h"
 
-#include "VQAtomicFile.h"
-#include "VQImageSource.h"
+#include "files/VQAtomicFile.h"
+#include "imageio/VQImageSource.h"
 #include "VQPresetChooser.h"
-#include "VQPresetManager.h"
-#include "VQSaveManager.h"
+#include "pipeline/VQPresetManager.h"
+#include "pipeline/VQSaveManager.h"
 
 #include <QBuffer>
 #include <algorithm>

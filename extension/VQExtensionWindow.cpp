@@ -1,8 +1,8 @@
 #include "VQExtensionWindow.h"
 
-#include "VQEditorView.h"
-#include "VQPopUpButtonCell.h"
-#include "VQStyleKit.h"
+#include "editor/VQEditorView.h"
+#include "controls/VQPopUpButtonCell.h"
+#include "controls/VQStyleKit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "VQFileManagerActions.h"
 
-#include "VQAtomicFile.h"
+#include "files/VQAtomicFile.h"
 
 #include <QDir>
 #include <QFile>

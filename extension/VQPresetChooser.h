@@ -7,8 +7,8 @@
 //
 // Threads: main thread.
 
-#include "VQImageSource.h"
-#include "VQPreset.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQPreset.h"
 
 #include <QList>
 

@@ -4,7 +4,7 @@
 #include "VQExtensionWindow.h"
 #include "VQFileManagerActions.h"
 #include "VQNoWindowPresetChooser.h"
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QApplication>
 #include <QFile>

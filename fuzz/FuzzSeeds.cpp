@@ -8,18 +8,18 @@
 
 #include "FuzzSupport.h"
 
-#include "VQArrowWatermark.h"
-#include "VQImageDestination.h"
-#include "VQImageSource.h"
-#include "VQImageWatermark.h"
-#include "VQJpegSegments.h"
-#include "VQKeyedArchiver.h"
-#include "VQPixellateWatermark.h"
-#include "VQPngChunks.h"
-#include "VQPreset.h"
-#include "VQShapeWatermark.h"
-#include "VQStrikethroughWatermark.h"
-#include "VQTextWatermark.h"
+#include "model/VQArrowWatermark.h"
+#include "imageio/VQImageDestination.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQImageWatermark.h"
+#include "metadata/VQJpegSegments.h"
+#include "archive/VQKeyedArchiver.h"
+#include "model/VQPixellateWatermark.h"
+#include "metadata/VQPngChunks.h"
+#include "model/VQPreset.h"
+#include "model/VQShapeWatermark.h"
+#include "model/VQStrikethroughWatermark.h"
+#include "model/VQTextWatermark.h"
 
 #include <QBuffer>
 #include <QColorSpace>

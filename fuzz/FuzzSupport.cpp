@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "VQImageSource.h"
-#include "VQPreset.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQPreset.h"
 
 #include <QGuiApplication>
 #include <QtGlobal>

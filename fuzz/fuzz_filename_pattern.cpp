@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "VQFilenamePattern.h"
-#include "VQUniqueFilename.h"
+#include "pipeline/VQFilenamePattern.h"
+#include "pipeline/VQUniqueFilename.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

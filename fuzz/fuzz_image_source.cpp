@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "VQImageDestination.h"
-#include "VQImageSource.h"
+#include "imageio/VQImageDestination.h"
+#include "imageio/VQImageSource.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,10 +4,10 @@
 
 #include "FuzzSupport.h"
 
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQPreset.h"
-#include "VQPresetManager.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "model/VQPreset.h"
+#include "pipeline/VQPresetManager.h"
 
 #include <cstdint>
 #include <cstdio>

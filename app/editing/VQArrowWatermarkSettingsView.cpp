@@ -1,7 +1,7 @@
 #include "VQArrowWatermarkSettingsView.h"
 
-#include "VQArrowWatermark.h"
-#include "VQColorWell.h"
+#include "model/VQArrowWatermark.h"
+#include "controls/VQColorWell.h"
 #include "ui_VQArrowWatermarkSettingsView.h"
 
 VQArrowWatermarkSettingsView::VQArrowWatermarkSettingsView(QWidget *parent)

@@ -1,9 +1,9 @@
 #include "VQEditingController.h"
 
-#include "VQEditingNotifications.h"
-#include "VQEditorView.h"
+#include "controls/VQEditingNotifications.h"
+#include "editor/VQEditorView.h"
 #include "VQMainController.h"
-#include "VQNotificationCenter.h"
+#include "runtime/VQNotificationCenter.h"
 #include "VQPresetListModel.h"
 #include "VQPresetViewController.h"
 #include "VQUndoHistory.h"

@@ -1,6 +1,6 @@
 #include "VQImageWatermarkSettingsView.h"
 
-#include "VQImageWatermark.h"
+#include "model/VQImageWatermark.h"
 #include "VQImageWell.h"
 #include "ui_VQImageWatermarkSettingsView.h"
 

@@ -1,6 +1,6 @@
 #include "VQImageWell.h"
 
-#include "VQImageSource.h"
+#include "imageio/VQImageSource.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
 #include "VQLineDashControls.h"
 
-#include "VQTextFieldCell.h"
+#include "controls/VQTextFieldCell.h"
 
 #include <QDoubleValidator>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "VQPixellateWatermarkSettingsView.h"
 
-#include "VQPixellateWatermark.h"
+#include "model/VQPixellateWatermark.h"
 #include "ui_VQPixellateWatermarkSettingsView.h"
 
 VQPixellateWatermarkSettingsView::VQPixellateWatermarkSettingsView(QWidget *parent)

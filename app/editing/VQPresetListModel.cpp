@@ -1,6 +1,6 @@
 #include "VQPresetListModel.h"
 
-#include "VQPresetManager.h"
+#include "pipeline/VQPresetManager.h"
 
 VQPresetListModel::VQPresetListModel(QObject *parent) : QAbstractListModel(parent) {}
 

@@ -1,12 +1,12 @@
 #include "VQPresetManagementViewController.h"
 
-#include "VQEditingNotifications.h"
-#include "VQNotificationCenter.h"
-#include "VQPresetJSON.h"
+#include "controls/VQEditingNotifications.h"
+#include "runtime/VQNotificationCenter.h"
+#include "pipeline/VQPresetJSON.h"
 #include "VQPresetListModel.h"
 #include "VQPresetTextFieldCell.h"
-#include "VQStyleKit.h"
-#include "VQAtomicFile.h"
+#include "controls/VQStyleKit.h"
+#include "files/VQAtomicFile.h"
 #include "ui_VQPresetManagementViewController.h"
 
 #include <QFile>

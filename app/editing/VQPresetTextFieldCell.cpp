@@ -1,6 +1,6 @@
 #include "VQPresetTextFieldCell.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QPainter>
 

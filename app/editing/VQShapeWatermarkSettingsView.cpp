@@ -1,8 +1,8 @@
 #include "VQShapeWatermarkSettingsView.h"
 
-#include "VQColorWell.h"
+#include "controls/VQColorWell.h"
 #include "VQLineDashControls.h"
-#include "VQShapeWatermark.h"
+#include "model/VQShapeWatermark.h"
 #include "ui_VQShapeWatermarkSettingsView.h"
 
 VQShapeWatermarkSettingsView::VQShapeWatermarkSettingsView(QWidget *parent)

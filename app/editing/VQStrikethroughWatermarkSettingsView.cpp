@@ -1,7 +1,7 @@
 #include "VQStrikethroughWatermarkSettingsView.h"
 
 #include "VQLineDashControls.h"
-#include "VQStrikethroughWatermark.h"
+#include "model/VQStrikethroughWatermark.h"
 #include "ui_VQStrikethroughWatermarkSettingsView.h"
 
 VQStrikethroughWatermarkSettingsView::VQStrikethroughWatermarkSettingsView(QWidget *parent)

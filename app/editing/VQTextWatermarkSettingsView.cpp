@@ -1,10 +1,10 @@
 #include "VQTextWatermarkSettingsView.h"
 
-#include "VQPopUpButtonCell.h"
-#include "VQStyleKit.h"
-#include "VQTextFieldCell.h"
-#include "VQTextLayout.h"
-#include "VQTextWatermark.h"
+#include "controls/VQPopUpButtonCell.h"
+#include "controls/VQStyleKit.h"
+#include "controls/VQTextFieldCell.h"
+#include "graphics/VQTextLayout.h"
+#include "model/VQTextWatermark.h"
 #include "ui_VQTextWatermarkSettingsView.h"
 
 #include <QFontDatabase>

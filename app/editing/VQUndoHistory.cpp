@@ -1,12 +1,12 @@
 #include "VQUndoHistory.h"
 
-#include "VQAtomicFile.h"
-#include "VQImageCache.h"
-#include "VQImageWatermark.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQPresetManager.h"
-#include "VQWatermark.h"
+#include "files/VQAtomicFile.h"
+#include "files/VQImageCache.h"
+#include "model/VQImageWatermark.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "pipeline/VQPresetManager.h"
+#include "model/VQWatermark.h"
 
 #include <QFile>
 #include <QFileInfo>

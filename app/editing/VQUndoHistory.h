@@ -14,7 +14,7 @@
 //
 // Threads: main thread only.
 
-#include "VQPreset.h"
+#include "model/VQPreset.h"
 
 #include <QByteArray>
 #include <QHash>

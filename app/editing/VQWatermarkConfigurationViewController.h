@@ -4,7 +4,7 @@
 //
 // Threads: main thread only.
 
-#include "VQWatermark.h"
+#include "model/VQWatermark.h"
 
 class QWidget;
 class VQWatermarkSettingsView;

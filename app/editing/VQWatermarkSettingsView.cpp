@@ -1,12 +1,12 @@
 #include "VQWatermarkSettingsView.h"
 
-#include "VQColorWell.h"
-#include "VQEditingNotifications.h"
-#include "VQNotificationCenter.h"
-#include "VQStrikethroughWatermark.h"
-#include "VQStyleKit.h"
-#include "VQTextWatermark.h"
-#include "VQTextLabelCell.h"
+#include "controls/VQColorWell.h"
+#include "controls/VQEditingNotifications.h"
+#include "runtime/VQNotificationCenter.h"
+#include "model/VQStrikethroughWatermark.h"
+#include "controls/VQStyleKit.h"
+#include "model/VQTextWatermark.h"
+#include "controls/VQTextLabelCell.h"
 
 #include <QAbstractSlider>
 #include <QHBoxLayout>

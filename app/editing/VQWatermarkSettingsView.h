@@ -12,7 +12,7 @@
 //
 // Threads: main thread only.
 
-#include "VQWatermark.h"
+#include "model/VQWatermark.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "VQWatermarkTableView.h"
 
-#include "VQIndexSet.h"
-#include "VQStyleKit.h"
+#include "archive/VQIndexSet.h"
+#include "controls/VQStyleKit.h"
 #include "VQWatermarkSettingsView.h"
 #include "VQWatermarkTableViewController.h"
 

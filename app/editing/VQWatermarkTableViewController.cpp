@@ -1,7 +1,7 @@
 #include "VQWatermarkTableViewController.h"
 
-#include "VQEditingNotifications.h"
-#include "VQIndexSet.h"
+#include "controls/VQEditingNotifications.h"
+#include "archive/VQIndexSet.h"
 #include "VQWatermarkConfigurationViewController.h"
 #include "VQWatermarkSettingsView.h"
 #include "VQWatermarkTableView.h"

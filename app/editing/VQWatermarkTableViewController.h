@@ -10,8 +10,8 @@
 //
 // Threads: main thread only.
 
-#include "VQPreset.h"
-#include "VQNotificationCenter.h"
+#include "model/VQPreset.h"
+#include "runtime/VQNotificationCenter.h"
 
 #include <QList>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "VQAppDelegate.h"
 
 #include "VQApplicationService.h"
-#include "VQFileDragMimeData.h"
+#include "editor/VQFileDragMimeData.h"
 #include "VQEditingController.h"
 #include "VQMainController.h"
 #include "VQScriptingService.h"
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 #include "VQUserDefaults.h"
 #include "VQWindow.h"
 

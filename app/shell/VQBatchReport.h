@@ -8,7 +8,7 @@
 //
 // Threads: main thread only.
 
-#include "VQSaveManager.h"
+#include "pipeline/VQSaveManager.h"
 
 #include <QFile>
 #include <QString>

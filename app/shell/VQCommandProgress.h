@@ -3,7 +3,7 @@
 // The progress line of the command line on standard error: images done of total, the file
 // being written, elapsed time and an estimate of the rest. Silent when not shown.
 
-#include "VQSaveManager.h"
+#include "pipeline/VQSaveManager.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "VQFileInfoViewController.h"
 
-#include "VQImageSource.h"
-#include "VQStyleKit.h"
+#include "imageio/VQImageSource.h"
+#include "controls/VQStyleKit.h"
 #include "ui_VQFileInfoViewController.h"
 
 #include <QFileInfo>

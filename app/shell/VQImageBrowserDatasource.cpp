@@ -1,7 +1,7 @@
 #include "VQImageBrowserDatasource.h"
 
-#include "VQImageSource.h"
-#include "VQModel.h"
+#include "imageio/VQImageSource.h"
+#include "pipeline/VQModel.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

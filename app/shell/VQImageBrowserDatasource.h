@@ -12,7 +12,7 @@
 // Threads: main thread only, except the decoding, which runs on a pool of its own and
 // hands its result back to the main thread.
 
-#include "VQImage.h"
+#include "pipeline/VQImage.h"
 
 #include <QAbstractListModel>
 #include <QHash>

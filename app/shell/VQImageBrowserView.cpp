@@ -1,10 +1,10 @@
 #include "VQImageBrowserView.h"
 
-#include "VQFileDragMimeData.h"
+#include "editor/VQFileDragMimeData.h"
 #include "VQImageBrowserDatasource.h"
-#include "VQImageSource.h"
-#include "VQSaveManager.h"
-#include "VQStyleKit.h"
+#include "imageio/VQImageSource.h"
+#include "pipeline/VQSaveManager.h"
+#include "controls/VQStyleKit.h"
 
 #include <QApplication>
 #include <QBuffer>

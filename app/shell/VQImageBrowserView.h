@@ -12,7 +12,7 @@
 //
 // Coordinates: widget pixels. Threads: main thread only.
 
-#include "VQPreset.h"
+#include "model/VQPreset.h"
 
 #include <QListView>
 #include <QUrl>

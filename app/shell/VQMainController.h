@@ -13,9 +13,9 @@
 // Threads: main thread only. Images are added on a pool thread; the list's "model-changed"
 // arrives there and is handed to the main thread before anything is touched.
 
-#include "VQEditingNotifications.h"
+#include "controls/VQEditingNotifications.h"
 #include "VQFileInfoViewController.h"
-#include "VQPreset.h"
+#include "model/VQPreset.h"
 #include "VQWindow.h"
 
 #include <QList>

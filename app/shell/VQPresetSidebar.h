@@ -7,7 +7,7 @@
 //
 // Threads: main thread only.
 
-#include "VQPreset.h"
+#include "model/VQPreset.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "VQPresetsCommand.h"
 
 #include "VQCommandLine.h"
-#include "VQContainer.h"
-#include "VQPresetJSON.h"
-#include "VQPresetManager.h"
+#include "files/VQContainer.h"
+#include "pipeline/VQPresetJSON.h"
+#include "pipeline/VQPresetManager.h"
 
 #include <QCommandLineParser>
 #include <QFile>

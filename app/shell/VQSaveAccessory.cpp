@@ -1,9 +1,9 @@
 #include "VQSaveAccessory.h"
 
 #include "VQDatePopoverView.h"
-#include "VQFilenamePattern.h"
+#include "pipeline/VQFilenamePattern.h"
 #include "VQIncrementPopoverView.h"
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 #include "VQTokenField.h"
 #include "ui_VQSaveAccessory.h"
 

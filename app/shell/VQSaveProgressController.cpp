@@ -1,7 +1,7 @@
 #include "VQSaveProgressController.h"
 
 #include "VQSheet.h"
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 #include "ui_VQSaveProgressController.h"
 
 #include <QCoreApplication>

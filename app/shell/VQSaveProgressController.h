@@ -10,7 +10,7 @@
 //
 // Threads: main thread only (the save manager calls its delegate on the main queue).
 
-#include "VQSaveManager.h"
+#include "pipeline/VQSaveManager.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "VQScriptingService.h"
 
 #include "VQCommandLine.h"
-#include "VQModel.h"
-#include "VQPresetManager.h"
-#include "VQSaveManager.h"
+#include "pipeline/VQModel.h"
+#include "pipeline/VQPresetManager.h"
+#include "pipeline/VQSaveManager.h"
 
 #include <QDBusConnection>
 #include <QDir>

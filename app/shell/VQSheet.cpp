@@ -1,6 +1,6 @@
 #include "VQSheet.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QEvent>
 #include <QKeyEvent>

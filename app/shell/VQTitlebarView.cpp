@@ -1,7 +1,7 @@
 #include "VQTitlebarView.h"
 
-#include "VQGradient.h"
-#include "VQStyleKit.h"
+#include "graphics/VQGradient.h"
+#include "controls/VQStyleKit.h"
 
 #include <QLinearGradient>
 #include <QPainter>

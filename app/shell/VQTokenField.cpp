@@ -1,7 +1,7 @@
 #include "VQTokenField.h"
 
-#include "VQFilenamePattern.h"
-#include "VQStyleKit.h"
+#include "pipeline/VQFilenamePattern.h"
+#include "controls/VQStyleKit.h"
 
 #include <QApplication>
 #include <QDataStream>

@@ -1,6 +1,6 @@
 #include "VQToolbarButton.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -3,13 +3,13 @@
 #include "VQBatchReport.h"
 #include "VQCommandLine.h"
 #include "VQCommandProgress.h"
-#include "VQContainer.h"
-#include "VQFilenamePattern.h"
-#include "VQImageSource.h"
-#include "VQModel.h"
-#include "VQPresetManager.h"
-#include "VQSaveManager.h"
-#include "VQUniqueFilename.h"
+#include "files/VQContainer.h"
+#include "pipeline/VQFilenamePattern.h"
+#include "imageio/VQImageSource.h"
+#include "pipeline/VQModel.h"
+#include "pipeline/VQPresetManager.h"
+#include "pipeline/VQSaveManager.h"
+#include "pipeline/VQUniqueFilename.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

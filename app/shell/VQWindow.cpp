@@ -1,6 +1,6 @@
 #include "VQWindow.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 #include "VQWindowButton.h"
 
 #include <QEvent>

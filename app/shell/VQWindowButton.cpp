@@ -1,6 +1,6 @@
 #include "VQWindowButton.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

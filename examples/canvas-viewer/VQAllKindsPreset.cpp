@@ -1,11 +1,11 @@
 #include "VQAllKindsPreset.h"
 
-#include "VQArrowWatermark.h"
-#include "VQImageWatermark.h"
-#include "VQPixellateWatermark.h"
-#include "VQShapeWatermark.h"
-#include "VQStrikethroughWatermark.h"
-#include "VQTextWatermark.h"
+#include "model/VQArrowWatermark.h"
+#include "model/VQImageWatermark.h"
+#include "model/VQPixellateWatermark.h"
+#include "model/VQShapeWatermark.h"
+#include "model/VQStrikethroughWatermark.h"
+#include "model/VQTextWatermark.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // A preset with every kind of watermark, placed relative to the image so that it fits any
 // photo: what the canvas viewer shows and the canvas benchmark draws.
 
-#include "VQPreset.h"
+#include "model/VQPreset.h"
 
 // Six watermarks, one of each kind: text with a shadow, image, square, strikethrough,
 // arrow, pixellate.

@@ -5,9 +5,9 @@
 // --select picks the watermark at list position N (0 is the top one); --screenshot saves
 // what the window shows once the picture is in, and quits.
 #include "VQAllKindsPreset.h"
-#include "VQEditorView.h"
-#include "VQImageSource.h"
-#include "VQStyleKit.h"
+#include "editor/VQEditorView.h"
+#include "imageio/VQImageSource.h"
+#include "controls/VQStyleKit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

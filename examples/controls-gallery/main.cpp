@@ -1,12 +1,12 @@
 // Shows every style-kit icon (plain and highlighted, at 1 × and 2 ×) and every control
 // (enabled, disabled, focused) in one window. With --write DIR it also writes each
 // icon's pixmaps as PNGs there and quits after the first paint (--quit).
-#include "VQColorWell.h"
-#include "VQPopUpButtonCell.h"
-#include "VQSegmentedCell.h"
-#include "VQStyleKit.h"
-#include "VQTextFieldCell.h"
-#include "VQTextLabelCell.h"
+#include "controls/VQColorWell.h"
+#include "controls/VQPopUpButtonCell.h"
+#include "controls/VQSegmentedCell.h"
+#include "controls/VQStyleKit.h"
+#include "controls/VQTextFieldCell.h"
+#include "controls/VQTextLabelCell.h"
 
 #include <QApplication>
 #include <QComboBox>

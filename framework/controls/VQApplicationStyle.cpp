@@ -1,8 +1,8 @@
-#include "VQApplicationStyle.h"
+#include "controls/VQApplicationStyle.h"
 
-#include "VQPopUpButtonCell.h"
-#include "VQStyleKit.h"
-#include "VQTextFieldCell.h"
+#include "controls/VQPopUpButtonCell.h"
+#include "controls/VQStyleKit.h"
+#include "controls/VQTextFieldCell.h"
 
 #include <QComboBox>
 #include <QLineEdit>

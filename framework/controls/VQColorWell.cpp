@@ -1,6 +1,6 @@
-#include "VQColorWell.h"
+#include "controls/VQColorWell.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QColorDialog>
 #include <QPainter>

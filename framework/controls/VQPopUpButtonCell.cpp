@@ -1,8 +1,8 @@
-#include "VQPopUpButtonCell.h"
+#include "controls/VQPopUpButtonCell.h"
 
-#include "VQGraphicsContext.h"
-#include "VQStyleKit.h"
-#include "VQTextFieldCell.h"
+#include "graphics/VQGraphicsContext.h"
+#include "controls/VQStyleKit.h"
+#include "controls/VQTextFieldCell.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

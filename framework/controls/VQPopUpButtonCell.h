@@ -13,7 +13,7 @@
 // Coordinates: widget coordinates, y down, in device-independent pixels.
 // Threads: main thread only.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QRectF>
 #include <QString>

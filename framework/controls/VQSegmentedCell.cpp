@@ -1,6 +1,6 @@
-#include "VQSegmentedCell.h"
+#include "controls/VQSegmentedCell.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -18,7 +18,7 @@
 //
 // Coordinates: widget coordinates, y down. Threads: main thread only.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
-#include "VQApplicationStyle.h"
-#include "VQGradient.h"
-#include "VQGraphicsContext.h"
-#include "VQStyleKitIconEngine.h"
+#include "controls/VQApplicationStyle.h"
+#include "graphics/VQGradient.h"
+#include "graphics/VQGraphicsContext.h"
+#include "controls/VQStyleKitIconEngine.h"
 
 #include <QApplication>
 #include <QHash>

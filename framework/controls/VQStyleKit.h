@@ -12,7 +12,7 @@
 // Threads: the palette may be read from any thread; icons, styles and palettes are made
 // and used on the main thread only.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QColor>
 #include <QIcon>

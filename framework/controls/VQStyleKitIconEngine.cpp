@@ -1,6 +1,6 @@
-#include "VQStyleKitIconEngine.h"
+#include "controls/VQStyleKitIconEngine.h"
 
-#include "VQGraphicsContext.h"
+#include "graphics/VQGraphicsContext.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -11,7 +11,7 @@
 //
 // Threads: made and used on the main thread (as QIcon is); the drawings keep no state.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QIconEngine>
 #include <QSizeF>

@@ -1,10 +1,10 @@
 // The style kit's glyphs of the watermark list (kept apart from the toolbar and sidebar
 // glyphs in VQStyleKit.cpp).
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQStyleKitIconEngine.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "controls/VQStyleKitIconEngine.h"
 
 namespace {
 

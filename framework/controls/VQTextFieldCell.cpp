@@ -1,6 +1,6 @@
-#include "VQTextFieldCell.h"
+#include "controls/VQTextFieldCell.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

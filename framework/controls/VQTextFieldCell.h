@@ -8,7 +8,7 @@
 // Coordinates: widget coordinates, y down, in device-independent pixels.
 // Threads: main thread only.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QRectF>
 

@@ -1,6 +1,6 @@
-#include "VQTextLabelCell.h"
+#include "controls/VQTextLabelCell.h"
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 
 #include <QPainter>
 #include <QPainterPath>

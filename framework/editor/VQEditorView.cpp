@@ -1,12 +1,12 @@
-#include "VQEditorView.h"
+#include "editor/VQEditorView.h"
 
-#include "VQFileDragMimeData.h"
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQImageSource.h"
-#include "VQRect.h"
-#include "VQStyleKit.h"
-#include "VQWatermarkRendering.h"
+#include "editor/VQFileDragMimeData.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "imageio/VQImageSource.h"
+#include "base/VQRect.h"
+#include "controls/VQStyleKit.h"
+#include "pipeline/VQWatermarkRendering.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -20,8 +20,8 @@
 // Threads: main thread only. The view-size picture is decoded on a pool thread when that
 // takes longer than a frame; the previous picture stays until the new one is ready.
 
-#include "VQExport.h"
-#include "VQPreset.h"
+#include "base/VQExport.h"
+#include "model/VQPreset.h"
 
 #include <QImage>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "VQFileDragMimeData.h"
+#include "editor/VQFileDragMimeData.h"
 
-#include "VQImageSource.h"
-#include "VQModel.h"
-#include "VQSaveManager.h"
+#include "imageio/VQImageSource.h"
+#include "pipeline/VQModel.h"
+#include "pipeline/VQSaveManager.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -12,8 +12,8 @@
 // Threads: main thread only (the toolkit asks for the data there); the render itself
 // runs on the save manager's workers while the main thread waits for it.
 
-#include "VQExport.h"
-#include "VQPreset.h"
+#include "base/VQExport.h"
+#include "model/VQPreset.h"
 
 #include <QList>
 #include <QMimeData>

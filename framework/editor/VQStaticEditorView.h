@@ -5,7 +5,7 @@
 //
 // Threads: main thread only.
 
-#include "VQEditorView.h"
+#include "editor/VQEditorView.h"
 
 class QUILLCORE_EXPORT VQStaticEditorView : public VQEditorView
 {

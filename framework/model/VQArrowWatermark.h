@@ -12,11 +12,11 @@
 // Points named begin/end are measured from the lower-left corner of bounds, like origin;
 // the translated ones are in drawing space.
 
-#include "VQBezierPath.h"
-#include "VQExport.h"
-#include "VQWatermark.h"
+#include "graphics/VQBezierPath.h"
+#include "base/VQExport.h"
+#include "model/VQWatermark.h"
 
-#include "VQArchivedColor.h"
+#include "archive/VQArchivedColor.h"
 
 #include <QColor>
 #include <QPointF>

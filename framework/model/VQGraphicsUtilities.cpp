@@ -1,7 +1,7 @@
-#include "VQGraphicsUtilities.h"
+#include "model/VQGraphicsUtilities.h"
 
-#include "VQGraphicsContext.h"
-#include "VQScreen.h"
+#include "graphics/VQGraphicsContext.h"
+#include "base/VQScreen.h"
 
 #include <cmath>
 

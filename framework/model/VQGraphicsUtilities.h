@@ -3,8 +3,8 @@
 // Geometry and drawing-state helpers shared by the watermarks, the renderer and the editor.
 // All geometry is in Quartz coordinates (origin at the lower left, y up); angles in degrees.
 
-#include "VQExport.h"
-#include "VQRect.h"
+#include "base/VQExport.h"
+#include "base/VQRect.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,10 +1,10 @@
-#include "VQImageWatermark.h"
+#include "model/VQImageWatermark.h"
 
-#include "VQAtomicFile.h"
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQImageCache.h"
-#include "VQKeyedUnarchiver.h"
+#include "files/VQAtomicFile.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "files/VQImageCache.h"
+#include "archive/VQKeyedUnarchiver.h"
 
 #include <QBuffer>
 #include <QFile>

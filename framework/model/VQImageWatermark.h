@@ -18,8 +18,8 @@
 // Threads: a watermark is edited on one thread; the decoded-picture cache has its own lock
 // because rendering copies on the save queue share it with the source.
 
-#include "VQExport.h"
-#include "VQWatermark.h"
+#include "base/VQExport.h"
+#include "model/VQWatermark.h"
 
 #include <QImage>
 #include <QSizeF>

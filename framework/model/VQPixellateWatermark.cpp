@@ -1,10 +1,10 @@
-#include "VQPixellateWatermark.h"
+#include "model/VQPixellateWatermark.h"
 
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQPixellateFilter.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "graphics/VQPixellateFilter.h"
 
 #include <cmath>
 

@@ -12,8 +12,8 @@
 // blocks that can show there are computed: the cost follows the watermark's area, the
 // result is that of pixellating the whole image. alpha, shadow and rotation do not apply.
 
-#include "VQExport.h"
-#include "VQWatermark.h"
+#include "base/VQExport.h"
+#include "model/VQWatermark.h"
 
 #include <QImage>
 

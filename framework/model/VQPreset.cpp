@@ -1,11 +1,11 @@
-#include "VQPreset.h"
+#include "model/VQPreset.h"
 
-#include "VQDispatch.h"
-#include "VQDispatchTimer.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQNotificationCenter.h"
-#include "VQRect.h"
+#include "runtime/VQDispatch.h"
+#include "runtime/VQDispatchTimer.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "runtime/VQNotificationCenter.h"
+#include "base/VQRect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,9 +13,9 @@
 // which the save check (on a background thread) also takes, so the array may be read or
 // changed from any thread. Rendering works on a copy of the preset.
 
-#include "VQCoding.h"
-#include "VQExport.h"
-#include "VQWatermark.h"
+#include "archive/VQCoding.h"
+#include "base/VQExport.h"
+#include "model/VQWatermark.h"
 
 #include <QImage>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "VQShapeWatermark.h"
+#include "model/VQShapeWatermark.h"
 
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
 
 namespace {
 

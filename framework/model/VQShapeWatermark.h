@@ -3,10 +3,10 @@
 // A filled and outlined square (rectangle) or circle (ellipse) filling the watermark's
 // footprint, axis-aligned: a rotation only enlarges the footprint. No shadow.
 
-#include "VQExport.h"
-#include "VQWatermark.h"
+#include "base/VQExport.h"
+#include "model/VQWatermark.h"
 
-#include "VQArchivedColor.h"
+#include "archive/VQArchivedColor.h"
 
 #include <QColor>
 

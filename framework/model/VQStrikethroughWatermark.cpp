@@ -1,9 +1,9 @@
-#include "VQStrikethroughWatermark.h"
+#include "model/VQStrikethroughWatermark.h"
 
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // canvas (so never selected, moved or resized there) and draws no frame or handles: it is
 // edited through its settings only.
 
-#include "VQExport.h"
-#include "VQPath.h"
-#include "VQWatermark.h"
+#include "base/VQExport.h"
+#include "graphics/VQPath.h"
+#include "model/VQWatermark.h"
 
-#include "VQArchivedColor.h"
+#include "archive/VQArchivedColor.h"
 
 #include <QColor>
 

@@ -1,10 +1,10 @@
-#include "VQTextWatermark.h"
+#include "model/VQTextWatermark.h"
 
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQTextLayout.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "graphics/VQTextLayout.h"
 
 #include <QMetaType>
 #include <QVariant>

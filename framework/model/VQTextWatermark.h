@@ -12,11 +12,11 @@
 //
 // The text "none" is a null QString: setStringValue(QString()) changes nothing.
 
-#include "VQExport.h"
-#include "VQWatermark.h"
+#include "base/VQExport.h"
+#include "model/VQWatermark.h"
 
-#include "VQArchivedColor.h"
-#include "VQArchivedFont.h"
+#include "archive/VQArchivedColor.h"
+#include "archive/VQArchivedFont.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,11 +1,11 @@
-#include "VQWatermark.h"
+#include "model/VQWatermark.h"
 
-#include "VQGradient.h"
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQScreen.h"
+#include "graphics/VQGradient.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "base/VQScreen.h"
 
 #include <QColor>
 

@@ -12,8 +12,8 @@
 // for a rendering copy). shouldSave and hasMaxSize are atomic because the preset's save
 // check reads them from a background thread.
 
-#include "VQCoding.h"
-#include "VQExport.h"
+#include "archive/VQCoding.h"
+#include "base/VQExport.h"
 
 #include <QImage>
 #include <QPointF>

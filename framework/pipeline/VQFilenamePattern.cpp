@@ -1,4 +1,4 @@
-#include "VQFilenamePattern.h"
+#include "pipeline/VQFilenamePattern.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // number, today's date, and literal text. The source's extension is always kept, since an
 // output has its source's format.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QDateTime>
 #include <QLocale>

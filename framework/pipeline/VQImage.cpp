@@ -1,4 +1,4 @@
-#include "VQImage.h"
+#include "pipeline/VQImage.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -2,8 +2,8 @@
 
 // One picture of the image strip: a file, with what the strip shows of it.
 
-#include "VQExport.h"
-#include "VQImageSource.h"
+#include "base/VQExport.h"
+#include "imageio/VQImageSource.h"
 
 #include <QString>
 

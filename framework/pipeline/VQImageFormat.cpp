@@ -1,4 +1,4 @@
-#include "VQImageFormat.h"
+#include "pipeline/VQImageFormat.h"
 
 #include <QColorSpace>
 

@@ -2,7 +2,7 @@
 
 // Pixel-format records and premultiplied "over" compositing of two bitmaps.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QImage>
 

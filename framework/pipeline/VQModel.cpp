@@ -1,7 +1,7 @@
-#include "VQModel.h"
+#include "pipeline/VQModel.h"
 
-#include "VQImageSource.h"
-#include "VQNotificationCenter.h"
+#include "imageio/VQImageSource.h"
+#include "runtime/VQNotificationCenter.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,8 +8,8 @@
 // background thread while the main thread and save workers read: readers see whole
 // entries only.
 
-#include "VQExport.h"
-#include "VQModelObject.h"
+#include "base/VQExport.h"
+#include "pipeline/VQModelObject.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "VQModelObject.h"
+#include "pipeline/VQModelObject.h"
 
-#include "VQBookmark.h"
+#include "files/VQBookmark.h"
 
 std::shared_ptr<VQModelObject> VQModelObject::modelObjectWithURL(const QString &path)
 {

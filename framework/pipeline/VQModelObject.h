@@ -6,7 +6,7 @@
 // Threads: url() may be called from any thread (save workers read it); a stale bookmark
 // is refreshed under the entry's own lock.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QByteArray>
 #include <QString>

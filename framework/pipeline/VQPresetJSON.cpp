@@ -1,12 +1,12 @@
-#include "VQPresetJSON.h"
+#include "pipeline/VQPresetJSON.h"
 
-#include "VQArchivedColor.h"
-#include "VQAtomicFile.h"
-#include "VQBinaryPlist.h"
-#include "VQContainer.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQPresetManager.h"
+#include "archive/VQArchivedColor.h"
+#include "files/VQAtomicFile.h"
+#include "archive/VQBinaryPlist.h"
+#include "files/VQContainer.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "pipeline/VQPresetManager.h"
 
 #include <QColor>
 #include <QFile>

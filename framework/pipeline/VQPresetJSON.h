@@ -8,8 +8,8 @@
 // The document is made from the preset's keyed archive and turned back into one, so it
 // holds exactly what presets.bin holds.
 
-#include "VQExport.h"
-#include "VQPreset.h"
+#include "base/VQExport.h"
+#include "model/VQPreset.h"
 
 #include <QByteArray>
 #include <QString>

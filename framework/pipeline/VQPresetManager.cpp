@@ -1,11 +1,11 @@
-#include "VQPresetManager.h"
+#include "pipeline/VQPresetManager.h"
 
-#include "VQAtomicFile.h"
-#include "VQContainer.h"
-#include "VQDispatch.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQSerialQueue.h"
+#include "files/VQAtomicFile.h"
+#include "files/VQContainer.h"
+#include "runtime/VQDispatch.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "runtime/VQSerialQueue.h"
 
 #include <QDateTime>
 #include <QDir>

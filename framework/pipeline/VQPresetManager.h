@@ -17,8 +17,8 @@
 // Threads: the list may be read and changed from any thread (one lock guards it);
 // the sweep runs on the main thread.
 
-#include "VQExport.h"
-#include "VQPreset.h"
+#include "base/VQExport.h"
+#include "model/VQPreset.h"
 
 #include <QList>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "VQSaveManager.h"
+#include "pipeline/VQSaveManager.h"
 
-#include "VQAtomicFile.h"
-#include "VQDispatch.h"
-#include "VQFilenamePattern.h"
-#include "VQImageDestination.h"
-#include "VQModel.h"
-#include "VQPreset.h"
-#include "VQPresetManager.h"
-#include "VQProgress.h"
-#include "VQUniqueFilename.h"
-#include "VQWatermarkRendering.h"
+#include "files/VQAtomicFile.h"
+#include "runtime/VQDispatch.h"
+#include "pipeline/VQFilenamePattern.h"
+#include "imageio/VQImageDestination.h"
+#include "pipeline/VQModel.h"
+#include "model/VQPreset.h"
+#include "pipeline/VQPresetManager.h"
+#include "runtime/VQProgress.h"
+#include "pipeline/VQUniqueFilename.h"
+#include "pipeline/VQWatermarkRendering.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -15,8 +15,8 @@
 // Each image's outcome is kept and handed to the completion handler, which runs once on
 // the main queue when the batch has ended, cancelled or not.
 
-#include "VQExport.h"
-#include "VQImageSource.h"
+#include "base/VQExport.h"
+#include "imageio/VQImageSource.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "VQUniqueFilename.h"
+#include "pipeline/VQUniqueFilename.h"
 
 #include <QDir>
 #include <QFileInfo>

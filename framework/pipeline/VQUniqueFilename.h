@@ -3,7 +3,7 @@
 // Picks a file name in a folder that no existing file has: the name itself when it is
 // free, else "<name>_Watermarked_<n>.<extension>" with the first free n from 1.
 
-#include "VQExport.h"
+#include "base/VQExport.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "VQWatermarkRendering.h"
+#include "pipeline/VQWatermarkRendering.h"
 
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQImageSource.h"
-#include "VQPreset.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQPreset.h"
 
 #include <QColorSpace>
 

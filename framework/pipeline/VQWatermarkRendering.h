@@ -8,8 +8,8 @@
 // The functions keep no state and may run on several threads at once, each call with its
 // own preset (rendering changes the preset's bounds, export mode and pixellate source).
 
-#include "VQExport.h"
-#include "VQImageProperties.h"
+#include "base/VQExport.h"
+#include "imageio/VQImageProperties.h"
 
 #include <QImage>
 #include <QRectF>

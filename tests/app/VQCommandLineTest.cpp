@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "VQImageDestination.h"
-#include "VQImageSource.h"
-#include "VQPresetManager.h"
-#include "VQTextWatermark.h"
+#include "imageio/VQImageDestination.h"
+#include "imageio/VQImageSource.h"
+#include "pipeline/VQPresetManager.h"
+#include "model/VQTextWatermark.h"
 
 #include <gtest/gtest.h>
 

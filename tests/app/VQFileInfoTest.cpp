@@ -1,7 +1,7 @@
 // The file-information popup's values.
 
 #include "VQFileInfoViewController.h"
-#include "VQImageSource.h"
+#include "imageio/VQImageSource.h"
 
 #include <QFile>
 #include <QLabel>

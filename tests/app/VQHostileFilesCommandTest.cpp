@@ -3,7 +3,7 @@
 // batch killed in the middle leaves only whole files under final names.
 
 #include "TestSupport.h"
-#include "VQAtomicFile.h"
+#include "files/VQAtomicFile.h"
 #include "VQHostileFiles.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "VQImageBrowserDatasource.h"
 #include "VQImageBrowserView.h"
-#include "VQModel.h"
+#include "pipeline/VQModel.h"
 
 #include <QMimeData>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // digits and date popups and the example line.
 
 #include "VQDatePopoverView.h"
-#include "VQFilenamePattern.h"
+#include "pipeline/VQFilenamePattern.h"
 #include "VQIncrementPopoverView.h"
 #include "VQSaveAccessory.h"
 #include "VQTokenField.h"

@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "VQModel.h"
-#include "VQPresetManager.h"
-#include "VQSaveManager.h"
+#include "pipeline/VQModel.h"
+#include "pipeline/VQPresetManager.h"
+#include "pipeline/VQSaveManager.h"
 #include "VQSaveProgressController.h"
 #include "VQSheet.h"
 

@@ -1,6 +1,6 @@
 // The frameless main window: its form, its own buttons and their shared highlight.
 
-#include "VQStyleKit.h"
+#include "controls/VQStyleKit.h"
 #include "VQTitlebarView.h"
 #include "VQWindow.h"
 #include "VQWindowButton.h"

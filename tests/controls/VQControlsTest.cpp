@@ -1,11 +1,11 @@
 // The five controls under the application style: their painting probed pixel by pixel,
 // and the behaviour they add (segment choice by mouse and keys, the shared colour dialog).
-#include "VQColorWell.h"
-#include "VQPopUpButtonCell.h"
-#include "VQSegmentedCell.h"
-#include "VQStyleKit.h"
-#include "VQTextFieldCell.h"
-#include "VQTextLabelCell.h"
+#include "controls/VQColorWell.h"
+#include "controls/VQPopUpButtonCell.h"
+#include "controls/VQSegmentedCell.h"
+#include "controls/VQStyleKit.h"
+#include "controls/VQTextFieldCell.h"
+#include "controls/VQTextLabelCell.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,8 +1,8 @@
 // The style kit: palette relations, icon identity and sharpness, the highlighted add
 // icons, and the fixed compositions of the drawings, probed pixel by pixel.
-#include "VQGraphicsContext.h"
-#include "VQStyleKit.h"
-#include "VQStyleKitIconEngine.h"
+#include "graphics/VQGraphicsContext.h"
+#include "controls/VQStyleKit.h"
+#include "controls/VQStyleKitIconEngine.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,15 +1,15 @@
 // The canvas driven as a person drives it: geometry, clicks, drags, keys, menus and drags in
 // and out, on the offscreen platform.
-#include "VQEditorView.h"
-#include "VQFileDragMimeData.h"
-#include "VQImageDestination.h"
-#include "VQImageSource.h"
-#include "VQPreset.h"
-#include "VQRect.h"
-#include "VQShapeWatermark.h"
-#include "VQStaticEditorView.h"
-#include "VQTextWatermark.h"
-#include "VQWatermarkRendering.h"
+#include "editor/VQEditorView.h"
+#include "editor/VQFileDragMimeData.h"
+#include "imageio/VQImageDestination.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQPreset.h"
+#include "base/VQRect.h"
+#include "model/VQShapeWatermark.h"
+#include "editor/VQStaticEditorView.h"
+#include "model/VQTextWatermark.h"
+#include "pipeline/VQWatermarkRendering.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 #include "VQExtensionOptions.h"
 #include "VQExtensionSession.h"
 #include "VQExtensionWindow.h"
-#include "VQEditorView.h"
+#include "editor/VQEditorView.h"
 #include "VQFileManagerActions.h"
-#include "VQImageDestination.h"
+#include "imageio/VQImageDestination.h"
 #include "VQPresetChooser.h"
-#include "VQPresetManager.h"
-#include "VQTextWatermark.h"
+#include "pipeline/VQPresetManager.h"
+#include "model/VQTextWatermark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "VQArrowWatermark.h"
-#include "VQGraphicsContext.h"
-#include "VQPreset.h"
+#include "model/VQArrowWatermark.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQPreset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "VQBezierPath.h"
-#include "VQGraphicsContext.h"
-#include "VQGraphicsUtilities.h"
-#include "VQScreen.h"
+#include "graphics/VQBezierPath.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQGraphicsUtilities.h"
+#include "base/VQScreen.h"
 
 #include <gtest/gtest.h>
 

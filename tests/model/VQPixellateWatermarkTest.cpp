@@ -1,8 +1,8 @@
-#include "VQGraphicsContext.h"
-#include "VQPixellateFilter.h"
-#include "VQPixellateWatermark.h"
-#include "VQPreset.h"
-#include "VQTextWatermark.h"
+#include "graphics/VQGraphicsContext.h"
+#include "graphics/VQPixellateFilter.h"
+#include "model/VQPixellateWatermark.h"
+#include "model/VQPreset.h"
+#include "model/VQTextWatermark.h"
 
 #include <gtest/gtest.h>
 

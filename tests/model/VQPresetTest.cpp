@@ -1,9 +1,9 @@
 #include "TestSupport.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQNotificationCenter.h"
-#include "VQPreset.h"
-#include "VQScreen.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "runtime/VQNotificationCenter.h"
+#include "model/VQPreset.h"
+#include "base/VQScreen.h"
 
 #include <gtest/gtest.h>
 

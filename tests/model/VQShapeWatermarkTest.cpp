@@ -1,14 +1,14 @@
 #include "TestSupport.h"
 
-#include "VQArrowWatermark.h"
-#include "VQGraphicsContext.h"
-#include "VQImageWatermark.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQPixellateWatermark.h"
-#include "VQPreset.h"
-#include "VQShapeWatermark.h"
-#include "VQStrikethroughWatermark.h"
+#include "model/VQArrowWatermark.h"
+#include "graphics/VQGraphicsContext.h"
+#include "model/VQImageWatermark.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "model/VQPixellateWatermark.h"
+#include "model/VQPreset.h"
+#include "model/VQShapeWatermark.h"
+#include "model/VQStrikethroughWatermark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "VQGraphicsContext.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQRect.h"
-#include "VQTextLayout.h"
-#include "VQTextWatermark.h"
+#include "graphics/VQGraphicsContext.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "base/VQRect.h"
+#include "graphics/VQTextLayout.h"
+#include "model/VQTextWatermark.h"
 
 #include <QElapsedTimer>
 

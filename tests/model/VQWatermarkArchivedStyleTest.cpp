@@ -1,11 +1,11 @@
-#include "VQArrowWatermark.h"
-#include "VQGraphicsContext.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
+#include "model/VQArrowWatermark.h"
+#include "graphics/VQGraphicsContext.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
 #include "VQMacArchiveFixtures.h"
-#include "VQShapeWatermark.h"
-#include "VQStrikethroughWatermark.h"
-#include "VQTextWatermark.h"
+#include "model/VQShapeWatermark.h"
+#include "model/VQStrikethroughWatermark.h"
+#include "model/VQTextWatermark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQScreen.h"
-#include "VQWatermark.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "base/VQScreen.h"
+#include "model/VQWatermark.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // and swept once they are old.
 
 #include "TestSupport.h"
-#include "VQAtomicFile.h"
-#include "VQPresetManager.h"
+#include "files/VQAtomicFile.h"
+#include "pipeline/VQPresetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VQFilenamePattern.h"
-#include "VQUniqueFilename.h"
+#include "pipeline/VQFilenamePattern.h"
+#include "pipeline/VQUniqueFilename.h"
 
 #include <gtest/gtest.h>
 

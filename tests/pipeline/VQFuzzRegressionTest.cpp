@@ -1,10 +1,10 @@
 // Inputs the fuzz targets in fuzz/ found, kept as tests with the input that showed the fault.
 
-#include "VQFilenamePattern.h"
-#include "VQImageSource.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
-#include "VQUniqueFilename.h"
+#include "pipeline/VQFilenamePattern.h"
+#include "imageio/VQImageSource.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "pipeline/VQUniqueFilename.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "VQImage.h"
-#include "VQModel.h"
-#include "VQNotificationCenter.h"
+#include "pipeline/VQImage.h"
+#include "pipeline/VQModel.h"
+#include "runtime/VQNotificationCenter.h"
 
 #include <gtest/gtest.h>
 

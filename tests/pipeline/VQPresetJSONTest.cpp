@@ -1,13 +1,13 @@
 #include "TestSupport.h"
 
-#include "VQContainer.h"
-#include "VQImageWatermark.h"
-#include "VQKeyedArchiver.h"
-#include "VQKeyedUnarchiver.h"
+#include "files/VQContainer.h"
+#include "model/VQImageWatermark.h"
+#include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
 #include "VQMacArchiveFixtures.h"
-#include "VQPresetJSON.h"
-#include "VQShapeWatermark.h"
-#include "VQTextWatermark.h"
+#include "pipeline/VQPresetJSON.h"
+#include "model/VQShapeWatermark.h"
+#include "model/VQTextWatermark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "VQContainer.h"
-#include "VQKeyedArchiver.h"
-#include "VQPresetManager.h"
+#include "files/VQContainer.h"
+#include "archive/VQKeyedArchiver.h"
+#include "pipeline/VQPresetManager.h"
 
 #include <gtest/gtest.h>
 

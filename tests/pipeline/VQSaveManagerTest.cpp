@@ -1,10 +1,10 @@
 #include "TestSupport.h"
-#include "VQFilenamePattern.h"
-#include "VQImageSource.h"
-#include "VQModel.h"
-#include "VQPresetManager.h"
-#include "VQSaveManager.h"
-#include "VQShapeWatermark.h"
+#include "pipeline/VQFilenamePattern.h"
+#include "imageio/VQImageSource.h"
+#include "pipeline/VQModel.h"
+#include "pipeline/VQPresetManager.h"
+#include "pipeline/VQSaveManager.h"
+#include "model/VQShapeWatermark.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

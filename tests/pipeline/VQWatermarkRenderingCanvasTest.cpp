@@ -1,12 +1,12 @@
 // The renderer takes the decoded photo as its canvas when it fills the canvas exactly; the
 // result must be what drawing the photo into a cleared canvas gives.
 
-#include "VQGraphicsContext.h"
-#include "VQImageDestination.h"
-#include "VQImageSource.h"
-#include "VQPreset.h"
-#include "VQTextWatermark.h"
-#include "VQWatermarkRendering.h"
+#include "graphics/VQGraphicsContext.h"
+#include "imageio/VQImageDestination.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQPreset.h"
+#include "model/VQTextWatermark.h"
+#include "pipeline/VQWatermarkRendering.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
-#include "VQGraphicsContext.h"
-#include "VQImageDestination.h"
-#include "VQImageFormat.h"
-#include "VQImageSource.h"
-#include "VQPreset.h"
-#include "VQWatermarkRendering.h"
+#include "graphics/VQGraphicsContext.h"
+#include "imageio/VQImageDestination.h"
+#include "pipeline/VQImageFormat.h"
+#include "imageio/VQImageSource.h"
+#include "model/VQPreset.h"
+#include "pipeline/VQWatermarkRendering.h"
 
 #include <gtest/gtest.h>
 

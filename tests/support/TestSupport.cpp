@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "VQContainer.h"
+#include "files/VQContainer.h"
 
 #include <QCoreApplication>
 #include <QDir>

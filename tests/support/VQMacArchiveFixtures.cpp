@@ -1,6 +1,6 @@
 #include "VQMacArchiveFixtures.h"
 
-#include "VQKeyedArchiver.h"
+#include "archive/VQKeyedArchiver.h"
 
 #include <QColorSpace>
 #include <QSet>

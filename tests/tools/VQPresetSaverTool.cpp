@@ -3,9 +3,9 @@
 // of one list: "Default", "Preset 1", "Preset 2", ... up to "Preset 12", then back down
 // (so presets.bin grows and shrinks). It prints "saved" once the first save is on disk.
 
-#include "VQContainer.h"
-#include "VQPresetManager.h"
-#include "VQTextWatermark.h"
+#include "files/VQContainer.h"
+#include "pipeline/VQPresetManager.h"
+#include "model/VQTextWatermark.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
 // Runs under dbus-run-session: a private session bus for this suite alone.
 #include "TestSupport.h"
-#include "VQPresetManager.h"
+#include "pipeline/VQPresetManager.h"
 #include "VQScriptingService.h"
-#include "VQTextWatermark.h"
+#include "model/VQTextWatermark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,0 @@
-#include "VQCoding.h"
-
-VQCoding::~VQCoding() = default;

@@ -1,0 +1,3 @@
+#include "archive/VQCoding.h"
+
+VQCoding::~VQCoding() = default;
