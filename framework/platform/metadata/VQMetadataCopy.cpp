@@ -19,7 +19,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-using namespace VQImagePropertiesDetail;
+using namespace VQMetadataDetail;
 
 namespace {
 
@@ -180,9 +180,10 @@ QByteArray restatedColourChunk(const VQPngChunks::Chunk &chunk, const QList<VQPn
 
 } // namespace
 
-VQMetadataCopy::VQMetadataCopy(const VQImageProperties::Data &data, QSize outputSize)
+VQMetadataCopy::VQMetadataCopy(const VQSourceMetadata &data, const VQSourceMetadata::Output &output)
     : d(data)
-    , m_size(outputSize)
+    , m_output(output)
+    , m_size(output.size)
 {
     ensureExiv2();
 }
@@ -199,10 +200,8 @@ QByteArray VQMetadataCopy::exifBlock(QString *error)
     if (!d.exifBlock.isEmpty()) {
         VQExifBlock::Edits edits;
         edits.pixelSize = m_size;
-        bool ok = false;
-        const int orientation = d.scalars.value(kVQImagePropertyOrientation).toInt(&ok);
-        edits.orientation = ok ? orientation : 0;
-        edits.resolution = std::min(d.scalars.value(kVQImagePropertyDPIWidth).toDouble(), 1e6);
+        edits.orientation = m_output.orientation;
+        edits.resolution = std::min(m_output.dpiX, 1e6);
         if (d.storedSize.isValid() && !d.storedSize.isEmpty() && !m_size.isEmpty())
             edits.scale = double(std::max(m_size.width(), m_size.height()))
                 / double(std::max(d.storedSize.width(), d.storedSize.height()));
@@ -235,12 +234,11 @@ QByteArray VQMetadataCopy::exifBlock(QString *error)
             return QByteArray();
         }
     }
-    bool ok = false;
-    const int orientation = d.scalars.value(kVQImagePropertyOrientation).toInt(&ok);
-    if (d.exif.empty() && !(ok && orientation >= 1 && orientation <= 8))
+    const int orientation = m_output.orientation;
+    if (d.exif.empty() && !(orientation >= 1 && orientation <= 8))
         return QByteArray();
     Exiv2::ExifData exif;
-    if (!prepareExif(d, m_size, exif, error))
+    if (!prepareExif(d, m_output, exif, error))
         return QByteArray();
     try {
         Exiv2::Blob blob;
@@ -276,10 +274,9 @@ QByteArray VQMetadataCopy::editedXmp(const QByteArray &raw, bool useModel, const
     eraseXmp(xmp, [](const std::string &k) { return k.rfind("Xmp.xmp.Thumbnails", 0) == 0; });
     if (m_dropExtendedXmp)
         eraseXmp(xmp, [](const std::string &k) { return k == "Xmp.xmpNote.HasExtendedXMP"; });
-    bool ok = false;
-    const int orientation = d.scalars.value(kVQImagePropertyOrientation).toInt(&ok);
+    const int orientation = m_output.orientation;
     try {
-        if (ok && orientation >= 1 && orientation <= 8)
+        if (orientation >= 1 && orientation <= 8)
             updateXmpIfPresent(xmp, "Xmp.tiff.Orientation", std::to_string(orientation));
         else
             eraseXmp(xmp, [](const std::string &k) { return k == "Xmp.tiff.Orientation"; });
@@ -289,8 +286,8 @@ QByteArray VQMetadataCopy::editedXmp(const QByteArray &raw, bool useModel, const
             updateXmpIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(m_size.width()));
             updateXmpIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(m_size.height()));
         }
-        const double dpiX = d.scalars.value(kVQImagePropertyDPIWidth).toDouble();
-        const double dpiY = d.scalars.value(kVQImagePropertyDPIHeight).toDouble();
+        const double dpiX = m_output.dpiX;
+        const double dpiY = m_output.dpiY;
         if (dpiX > 0)
             updateXmpIfPresent(xmp, "Xmp.tiff.XResolution", rationalText(dpiX));
         if (dpiY > 0)

@@ -10,7 +10,7 @@
 // What cannot be carried over faithfully is left out with a warning that says so
 // ("written without XMP: …"); nothing is dropped in silence. Private to the platform layer.
 
-#include "imageio/VQImagePropertiesData.h"
+#include "metadata/VQSourceMetadata.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -19,7 +19,7 @@
 class VQMetadataCopy
 {
 public:
-    VQMetadataCopy(const VQImageProperties::Data &data, QSize outputSize);
+    VQMetadataCopy(const VQSourceMetadata &data, const VQSourceMetadata::Output &output);
 
     // The encoded file with the metadata in place; empty with *error set when the encoded
     // file cannot be read.
@@ -44,7 +44,8 @@ private:
     bool dropsExtendedXmp(const QList<VQJpegSegments::Segment> &segments);
     void warn(const QString &block, const QString &reason);
 
-    const VQImageProperties::Data &d;
+    const VQSourceMetadata &d;
+    VQSourceMetadata::Output m_output;
     QSize m_size;
     QStringList m_warnings;
     bool m_dropExtendedXmp = false;
