@@ -40,12 +40,8 @@ public:
     // The same face as before is no edit: other keeps this one's archived object.
     VQArchivedFont edited(const QFont &font) const;
 
-    // Through fontconfig: the installed face a PostScript name stands for, or its
-    // substitute; and the PostScript name of a face.
+    // The installed face a PostScript name stands for, or its substitute (VQFontResolver).
     static QFont resolve(const QString &postScriptName, double size);
-    // The family and style of the installed face with exactly this PostScript name.
-    static bool installedFace(const QString &postScriptName, QString *family, QString *style);
-    static QString postScriptNameOf(const QFont &font);
 
     bool operator==(const VQArchivedFont &other) const
     {

@@ -1,6 +1,6 @@
 #include "graphics/VQTextLayout.h"
 
-#include "archive/VQArchivedFont.h"
+#include "graphics/VQFontResolver.h"
 #include "graphics/VQGraphicsContext.h"
 #include "base/VQRect.h"
 
@@ -92,7 +92,7 @@ QFont VQTextLayout::fontWithName(const QString &name, double size)
         font.setStyleHint(QFont::SansSerif);
     } else if (QFontDatabase::hasFamily(trimmed)) {
         font.setFamily(trimmed);
-    } else if (QString family, style; VQArchivedFont::installedFace(trimmed, &family, &style)) {
+    } else if (QString family, style; VQFontResolver::installedFace(trimmed, &family, &style)) {
         // A PostScript name of an installed face.
         font.setFamily(family);
         applyStyleWords(font, style);
