@@ -1,10 +1,10 @@
 #pragma once
 
 // The hub of the main window. It owns the image list, the preset store and the strip's
-// data, builds the window (title bar with the menu and toolbar buttons, canvas, strip, the
-// sidebar's place) and keeps the parts in step: which image the canvas shows, with which
-// preset, when to redraw and when to store the presets. It runs the open, save, share,
-// file-information, remove and feedback commands.
+// data, and the window's parts: its layout (VQMainWindowLayout), its menu (VQMainMenu),
+// the way photos come in (VQImageImporter) and go out by Share (VQShareController). It
+// keeps them in step: which image the canvas shows, with which preset, when to redraw and
+// when to store the presets; and it runs the save, file-information and remove commands.
 //
 // The canvas always shows the image at currentImageIndex() with the preset that image
 // names. The first batch added opens on its first image; each later batch jumps to the
@@ -18,6 +18,7 @@
 #include "model/VQPreset.h"
 #include "VQWindow.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -26,17 +27,18 @@
 
 #include <memory>
 
-class QAbstractButton;
 class QMenu;
 class QToolButton;
 class VQEditorView;
 class VQImageBrowserDatasource;
 class VQImageBrowserView;
+class VQImageImporter;
+class VQMainMenu;
 class VQModel;
 class VQPresetManager;
 class VQPresetSidebar;
+class VQShareController;
 class VQTitlebarView;
-
 
 class VQMainController : public QObject
 {
@@ -63,7 +65,7 @@ public:
     QToolButton *shareToolbarButton() const { return m_shareButton; }
     QToolButton *fileInfoButton() const { return m_fileInfoButton; }
     QToolButton *menuButton() const { return m_menuButton; }
-    QMenu *shareMenu() const { return m_shareMenu; }
+    QMenu *shareMenu() const;
     VQFileInfoViewController *fileInfoController() const { return m_fileInfo; }
     qsizetype currentImageIndex() const { return m_currentImageIndex; }
 
@@ -110,14 +112,11 @@ public:
     static QUrl feedbackURL(const QDateTime &date);
 
     // The share file of the current image, rendered on the last press of Share.
-    QString sharedFilePath() const { return m_sharedFile; }
-    QImage sharedImage() const { return m_sharedImage; }
+    QString sharedFilePath() const;
+    QImage sharedImage() const;
 
     // The name filters the open dialog offers.
     static QStringList openNameFilters();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // The image list changed and the strip shows it (tests and the scripting interface).
@@ -128,10 +127,7 @@ private:
     void wire();
     void saveTo(const QString &folder, const QList<qsizetype> &indexes);
     QStringList sourcePaths(const QList<qsizetype> &indexes) const;
-    void copySharedImage();
-    void emailSharedImage();
-    void openSharedImage();
-    void saveSharedImageAs();
+    void saveShownImageTo(const QString &folder);
     void setFileInfoEnabled(bool enabled);
 
     std::shared_ptr<VQModel> m_model;
@@ -139,8 +135,11 @@ private:
     VQImageBrowserDatasource *m_datasource = nullptr;
     VQPresetSidebar *m_sidebar = nullptr;
 
+    VQImageImporter *m_importer = nullptr;
+    VQMainMenu *m_menu = nullptr;
+    VQShareController *m_share = nullptr;
+
     QPointer<VQWindow> m_window;
-    QPointer<QWidget> m_contentView; // the window's content, whose events this filters
     VQTitlebarView *m_titlebar = nullptr;
     VQEditorView *m_editorView = nullptr;
     VQImageBrowserView *m_imageBrowser = nullptr;
@@ -150,10 +149,7 @@ private:
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_shareButton = nullptr;
     QToolButton *m_fileInfoButton = nullptr;
-    QMenu *m_shareMenu = nullptr;
     QPointer<VQFileInfoViewController> m_fileInfo;
 
     qsizetype m_currentImageIndex = 0;
-    QString m_sharedFile;
-    QImage m_sharedImage;
 };

@@ -1,0 +1,110 @@
+#include "VQImageImporter.h"
+
+#include "VQDesktop.h"
+#include "VQSheet.h"
+#include "imageio/VQImageSource.h"
+#include "pipeline/VQModel.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QHash>
+#include <QMimeData>
+#include <QThreadPool>
+#include <QWidget>
+
+VQImageImporter::VQImageImporter(std::shared_ptr<VQModel> model, QObject *parent)
+    : QObject(parent)
+    , m_model(std::move(model))
+{
+}
+
+void VQImageImporter::addImages(const QStringList &paths, const QUuid &presetID)
+{
+    auto model = m_model;
+    QPointer<VQImageImporter> self(this);
+    QThreadPool::globalInstance()->start([model, paths, presetID, self] {
+        model->addURLs(paths, presetID);
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self)
+                emit self->imagesAdded();
+        }, Qt::QueuedConnection);
+    });
+}
+
+QStringList VQImageImporter::localPaths(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+QStringList VQImageImporter::openNameFilters()
+{
+    static const QHash<QString, QStringList> patterns = {
+        {QStringLiteral("public.jpeg"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.jpe")}},
+        {QStringLiteral("public.png"), {QStringLiteral("*.png")}},
+        {QStringLiteral("public.tiff"), {QStringLiteral("*.tif"), QStringLiteral("*.tiff")}},
+        {QStringLiteral("org.webmproject.webp"), {QStringLiteral("*.webp")}},
+        {QStringLiteral("com.compuserve.gif"), {QStringLiteral("*.gif")}},
+        {QStringLiteral("com.microsoft.bmp"), {QStringLiteral("*.bmp")}},
+        {QStringLiteral("public.svg-image"), {QStringLiteral("*.svg")}},
+    };
+    QStringList all;
+    for (const QString &type : VQImageSource::readableTypeIdentifiers())
+        all << patterns.value(type);
+    for (QString &pattern : all) {
+        // Upper-case names from cameras count too.
+        pattern += QLatin1Char(' ') + pattern.toUpper();
+    }
+    return {tr("Images (%1)").arg(all.join(QLatin1Char(' '))), tr("All Files (*)")};
+}
+
+QStringList VQImageImporter::chooseFiles(QWidget *parent)
+{
+    return VQDesktop::current().chooseFiles(parent, tr("Open Images"), openNameFilters());
+}
+
+QString VQImageImporter::chooseFolder(QWidget *parent)
+{
+    return VQDesktop::current().chooseFolder(parent, tr("Open a Folder of Images"), QString());
+}
+
+void VQImageImporter::watchDrops(QWidget *contentView)
+{
+    contentView->setAcceptDrops(true);
+    contentView->installEventFilter(this);
+    m_contentView = contentView;
+}
+
+void VQImageImporter::unwatchDrops()
+{
+    if (m_contentView)
+        m_contentView->removeEventFilter(this);
+    m_contentView = nullptr;
+}
+
+bool VQImageImporter::eventFilter(QObject *watched, QEvent *event)
+{
+    // Compared as a plain widget: the window may be in its destructor already.
+    if (m_contentView && watched == m_contentView) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasUrls() && !VQSheet::sheetOver(m_contentView)) {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (drop->mimeData()->hasUrls() && !VQSheet::sheetOver(m_contentView)) {
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+                emit urlsDropped(drop->mimeData()->urls());
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
