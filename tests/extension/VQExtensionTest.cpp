@@ -7,12 +7,14 @@
 #include "imageio/VQImageDestination.h"
 #include "VQPresetChooser.h"
 #include "pipeline/VQPresetManager.h"
+#include "model/VQImageWatermark.h"
 #include "model/VQTextWatermark.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +25,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QDirIterator>
+#include <QMap>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,12 +138,14 @@ class FixedChooser : public VQPresetChooser
 public:
     explicit FixedChooser(std::optional<qsizetype> answer) : m_answer(answer) {}
     std::optional<qsizetype> choosePreset(const std::shared_ptr<VQImageSource> &source, const QList<VQPresetPtr> &presets,
-                                          qsizetype) override
+                                          qsizetype, const QStringList &, const Deliver &deliver) override
     {
         shown = source != nullptr;
         names.clear();
         for (const auto &preset : presets)
             names << preset->name();
+        if (m_answer && !deliver(*m_answer).isEmpty())
+            return std::nullopt;
         return m_answer;
     }
     bool shown = false;
@@ -260,7 +270,7 @@ TEST_F(Extension, TheChosenPresetIsRenderedAndACancelWritesNothing)
     EXPECT_EQ(VQExtensionSession(options, cancel).run(nullptr, &out, errorStream), 3);
     errorStream.flush();
     EXPECT_TRUE(data.isEmpty());
-    EXPECT_TRUE(errors.endsWith("quillon-ext: cancelled by the user (3072)\n")) << errors.constData();
+    EXPECT_TRUE(errors.endsWith("quillon-ext: cancelled; nothing written\n")) << errors.constData();
 }
 
 TEST_F(Extension, FileManagerActionsWriteBesideTheImageWithoutOverwriting)
@@ -384,4 +394,233 @@ TEST(ExtensionWindow, PresetsThatShareANameAreToldApart)
     const QList<VQPresetPtr> presets{VQPreset::presetWithName("Web"), VQPreset::presetWithName("Print"),
                                      VQPreset::presetWithName("Web")};
     EXPECT_EQ(VQExtensionWindow::presetTitles(presets), (QStringList{"Web (1)", "Print", "Web (2)"}));
+}
+
+namespace {
+
+// Every file of the store (presets.bin and the pictures) by its path inside the container.
+QMap<QString, QByteArray> storeFiles(const QString &container)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(container, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        files.insert(QDir(container).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+int redPixels(const QImage &image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+        }
+    return red;
+}
+
+// A pseudo-terminal's two ends; the far one is named for a process's standard output.
+struct Terminal {
+    Terminal()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            name = QString::fromLocal8Bit(ptsname(master));
+        if (master >= 0)
+            fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~Terminal()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    QByteArray readAvailable() const
+    {
+        QByteArray data;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            data.append(buffer, n);
+        return data;
+    }
+    int master = -1;
+    QString name;
+};
+
+} // namespace
+
+TEST_F(Extension, RunsThatWouldMisleadAreRefusedOrTold)
+{
+    const QByteArray jpeg = sidewaysJPEG();
+    const QString photo = writeFile("photo.jpg", jpeg);
+    Terminal terminal;
+    ASSERT_FALSE(terminal.name.isEmpty());
+
+    enum class Store { Three, Fresh, FirstRunOnly };
+    struct Case {
+        const char *what;
+        Store store;
+        QStringList arguments;
+        bool toTerminal;
+        int status;
+        QStringList told;  // on standard error
+        QSize size;        // of the PNG written, when one is
+    };
+    std::vector<Case> cases = {
+        {"PNG bytes to a terminal", Store::Three, {photo, "--no-window"}, true, 2, {"not written to a terminal", "--output", "--beside"}, {}},
+        {"a file to a terminal is fine", Store::Three, {photo, "--no-window", "--output", work.filePath("t.png")}, true, 0, {}, {}},
+        {"a fresh home", Store::Fresh, {photo, "--no-window"}, false, 2, {"no preset is stored"}, {}},
+        {"only the first-run preset", Store::FirstRunOnly, {photo, "--no-window"}, false, 2, {"no preset is stored"}, {}},
+        {"an unknown name", Store::Three, {photo, "--no-window", "--preset", "Nope"}, false, 0, {"warning: no preset named \"Nope\"; using \"First\""}, QSize(150, 200)},
+        {"a preset without watermarks", Store::Three, {photo, "--no-window", "--preset=Second"}, false, 0, {"warning: the preset \"Second\" has no watermarks"}, QSize(300, 400)},
+        {"--preset=NAME", Store::Three, {photo, "--no-window", "--preset= Third"}, false, 0, {}, QSize(120, 160)},
+    };
+    // A camera photo tagged with an sRGB profile: written without a word from the PNG encoder.
+    const QString tagged = VQTestFixturesDir() + "/metadata/photoshop-ducky-app12.jpg";
+    if (QFileInfo::exists(tagged))
+        cases.push_back({"an sRGB profile", Store::Three, {tagged, "--no-window", "--preset", "Second"}, false, 0, {"has no watermarks"}, {}});
+    for (const Case &c : cases) {
+        QDir(container.path()).removeRecursively();
+        QDir().mkpath(container.path());
+        if (c.store == Store::Three)
+            storePresets();
+        else if (c.store == Store::FirstRunOnly)
+            VQPresetManager(false).waitForPendingSaves(); // what the application writes on a first run
+        QFile::remove(work.filePath("t.png"));
+
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        if (c.toTerminal)
+            process.setStandardOutputFile(terminal.name);
+        process.start(QStringLiteral(QUILLON_EXT_BINARY), c.arguments);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.what;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QByteArray out = c.toTerminal ? terminal.readAvailable() : process.readAllStandardOutput();
+        EXPECT_EQ(process.exitCode(), c.status) << c.what << ": " << qPrintable(err);
+        for (const QString &told : c.told) {
+            EXPECT_TRUE(err.contains(told)) << c.what << ": " << qPrintable(err);
+        }
+        if (c.status != 0) {
+            EXPECT_TRUE(out.isEmpty()) << c.what;
+        }
+        if (c.size.isValid()) {
+            EXPECT_EQ(QImage::fromData(out, "PNG").size(), c.size) << c.what;
+        } else if (c.toTerminal && c.status == 0) {
+            EXPECT_TRUE(QFileInfo::exists(work.filePath("t.png"))) << c.what;
+        }
+        EXPECT_FALSE(err.contains("libpng")) << c.what << ": " << qPrintable(err);
+        // Nothing about the choice is said when there is nothing to say.
+        if (c.told.isEmpty()) {
+            EXPECT_FALSE(err.contains("warning")) << c.what << ": " << qPrintable(err);
+        }
+    }
+}
+
+TEST_F(Extension, NothingDoneInTheWindowReachesTheStore)
+{
+    // "Logo": a red picture at the top of the stack and a black text below it.
+    {
+        QDir(container.path()).removeRecursively();
+        QDir().mkpath(container.path());
+        VQPresetManager store(false);
+        store.removeObjectFromPresetsAtIndex(0);
+        auto preset = VQPreset::presetWithName("Logo");
+        auto text = VQTextWatermark::textWatermark();
+        text->setStringValue("MARK");
+        text->setFontColor(Qt::black);
+        text->setOrigin(QPointF(0, 0));
+        preset->insertWatermark(text, 0);
+        auto logo = VQImageWatermark::imageWatermark();
+        QImage red(60, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(logo->setImage(red));
+        logo->setOrigin(QPointF(100, 150));
+        preset->insertWatermark(logo, 0);
+        store.insertObject(preset, 0);
+        store.savePresets();
+        ASSERT_TRUE(store.waitForPendingSaves());
+    }
+    const QMap<QString, QByteArray> before = storeFiles(container.path());
+    ASSERT_EQ(before.size(), 2) << qPrintable(before.keys().join(' ')); // presets.bin and the picture
+
+    const QString input = writeFile("photo.jpg", sidewaysJPEG());
+    VQExtensionOptions options;
+    QString error;
+    ASSERT_TRUE(options.parse({input}, &error));
+    QByteArray errors;
+    QTextStream errorStream(&errors);
+
+    // In the window: the logo is selected and deleted with the Delete key, the text nudged
+    // with the arrow keys; then Cancel or Watermark.
+    for (const bool confirm : {false, true}) {
+        VQExtensionWindow window;
+        QTimer::singleShot(0, &window, [&] {
+            ASSERT_TRUE(VQTestSpinUntil([&] { return window.isVisible() && window.editorView()->hasImage(); }));
+            const VQPresetPtr shown = window.editorView()->preset();
+            ASSERT_EQ(shown->watermarks().size(), 2);
+            const VQWatermarkPtr logo = shown->watermarks().first()->type() == VQWatermarkTypeImage
+                                            ? shown->watermarks().first()
+                                            : shown->watermarks().last();
+            shown->enableEditingForWatermark(logo);
+            window.editorView()->setFocus();
+            QTest::keyClick(window.editorView(), Qt::Key_Delete);
+            EXPECT_EQ(shown->watermarks().size(), 1) << "the canvas deletes the logo";
+            shown->enableEditingForWatermark(shown->watermarks().first());
+            QTest::keyClick(window.editorView(), Qt::Key_Up, Qt::ShiftModifier);
+            QTest::mouseClick(confirm ? window.watermarkButton() : window.cancelButton(), Qt::LeftButton);
+        });
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        EXPECT_EQ(VQExtensionSession(options, window).run(nullptr, &out, errorStream), confirm ? 0 : 3);
+        if (confirm) {
+            // The image is written as the canvas showed it: without the logo.
+            const QImage image = QImage::fromData(png, "PNG");
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(redPixels(image), 0);
+            EXPECT_GT(darkPixels(image), 20);
+        }
+        EXPECT_EQ(storeFiles(container.path()), before) << (confirm ? "after Watermark" : "after Cancel");
+    }
+
+    // And the stored preset still draws its logo.
+    FixedChooser first(0);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_EQ(VQExtensionSession(options, first).run(nullptr, &out, errorStream), 0);
+    EXPECT_GT(redPixels(QImage::fromData(png, "PNG")), 1000);
+    EXPECT_EQ(storeFiles(container.path()), before);
+}
+
+TEST_F(Extension, TheWindowShowsWhatWentWrong)
+{
+    // The preset named is not there; the file to write cannot be made (its folder is missing).
+    const QString input = writeFile("photo.jpg", sidewaysJPEG());
+    VQExtensionOptions options;
+    QString error;
+    ASSERT_TRUE(options.parse({input, "--output", work.filePath("missing/out.png"), "--preset", "Nope"}, &error));
+    QByteArray errors;
+    QTextStream errorStream(&errors);
+    QStringList notified;
+    VQExtensionWindow window;
+    QString notice, message;
+    QTimer::singleShot(0, &window, [&] {
+        ASSERT_TRUE(VQTestSpinUntil([&] { return window.isVisible() && window.editorView()->hasImage(); }));
+        notice = window.notice()->isVisible() ? window.notice()->text() : QString();
+        QTest::mouseClick(window.watermarkButton(), Qt::LeftButton);
+        ASSERT_TRUE(VQTestSpinUntil([&] { return window.errorBox() && window.errorBox()->isVisible(); }));
+        message = window.errorBox()->text();
+        QTest::keyClick(window.errorBox(), Qt::Key_Escape);
+    });
+    VQExtensionSession session(options, window);
+    session.setNotifier([&](const QString &line) { notified << line; });
+    EXPECT_EQ(session.run(nullptr, nullptr, errorStream), 2);
+    EXPECT_TRUE(notice.contains("No preset named \"Nope\"; using \"First\"")) << qPrintable(notice);
+    EXPECT_TRUE(message.contains("missing/out.png")) << qPrintable(message);
+    EXPECT_TRUE(notified.isEmpty()) << "the window said it: " << qPrintable(notified.join('|'));
 }
