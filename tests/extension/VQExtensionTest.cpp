@@ -624,3 +624,159 @@ TEST_F(Extension, TheWindowShowsWhatWentWrong)
     EXPECT_TRUE(message.contains("missing/out.png")) << qPrintable(message);
     EXPECT_TRUE(notified.isEmpty()) << "the window said it: " << qPrintable(notified.join('|'));
 }
+
+namespace {
+
+// A key file's groups: name → key → value, with the key file's escapes undone.
+using KeyFile = QMap<QString, QMap<QString, QString>>;
+
+KeyFile readKeyFile(const QString &path)
+{
+    KeyFile groups;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    QString group;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = line.mid(1, line.size() - 2);
+        } else if (const qsizetype equals = line.indexOf('='); equals > 0 && !line.startsWith('#')) {
+            QString value;
+            const QString raw = line.mid(equals + 1);
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                if (raw.at(i) == '\\' && i + 1 < raw.size()) {
+                    const QChar next = raw.at(++i);
+                    value += next == 's' ? QChar(' ') : next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+                } else {
+                    value += raw.at(i);
+                }
+            }
+            groups[group][line.left(equals)] = value;
+        }
+    }
+    return groups;
+}
+
+// An Exec value split into its arguments: double quotes group, and inside them a backslash
+// takes the next character as it is.
+QStringList execArguments(const QString &exec)
+{
+    QStringList arguments;
+    QString current;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (quoted && c == '\\' && i + 1 < exec.size()) {
+            current += exec.at(++i);
+        } else if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any || !current.isEmpty())
+                arguments << current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+        }
+    }
+    if (any || !current.isEmpty())
+        arguments << current;
+    return arguments;
+}
+
+} // namespace
+
+TEST(ExtensionInstall, TheInstalledActionsRunTheProgramsUnderThePrefix)
+{
+    QTemporaryDir root;
+    // A prefix that needs quoting in an Exec line.
+    const QString prefix = root.filePath("opt/My \"Apps\" $HOME");
+    QProcess install;
+    install.start(QUILLON_CMAKE, {"--install", QUILLON_BUILD_DIR, "--prefix", prefix, "--component", "extension"});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().constData();
+    const QString ext = prefix + "/bin/quillon-ext";
+    ASSERT_TRUE(QFileInfo(ext).isExecutable());
+
+    struct Case {
+        QString file;
+        QString group;
+        QString program;
+        QStringList arguments;           // after the program
+        QMap<QString, QString> keys;     // in the file's main group
+    } cases[] = {
+        {"share/kio/servicemenus/quillon-watermark.desktop", "Desktop Action watermarkWithQuillon", ext,
+         {"--beside", "--notify", "%f"}, {{"X-KDE-Protocols", "file"}, {"X-KDE-MaxNumberOfUrls", "1"}}},
+        {"share/kio/servicemenus/quillon-open.desktop", "Desktop Action openInQuillon", prefix + "/bin/quillon", {"%F"},
+         {{"X-KDE-Protocols", "file"}, {"X-KDE-MinNumberOfUrls", "2"}}},
+        {"share/nemo/actions/quillon-watermark.nemo_action", "Nemo Action", ext, {"--beside", "--notify", "%F"},
+         {{"Selection", "s"}}},
+        {"share/nemo/actions/quillon-open.nemo_action", "Nemo Action", prefix + "/bin/quillon", {"%F"}, {{"Selection", "m"}}},
+    };
+    for (const Case &c : cases) {
+        const KeyFile file = readKeyFile(prefix + "/" + c.file);
+        ASSERT_TRUE(file.contains(c.group)) << qPrintable(c.file);
+        const QStringList exec = execArguments(file[c.group].value("Exec"));
+        EXPECT_EQ(exec, QStringList{c.program} + c.arguments) << qPrintable(c.file) << ": " << qPrintable(exec.join('|'));
+        const QString head = file.contains("Desktop Entry") ? "Desktop Entry" : c.group;
+        for (auto it = c.keys.cbegin(); it != c.keys.cend(); ++it) {
+            EXPECT_EQ(file[head].value(it.key()).toStdString(), it.value().toStdString()) << qPrintable(c.file) << " " << qPrintable(it.key());
+        }
+    }
+}
+
+TEST_F(Extension, SeveralImagesOpenInQuillonFromTheActions)
+{
+    QTemporaryDir home, bin;
+    QProcessEnvironment environment = this->environment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("QUILLON_EXT_NO_WINDOW", "1");
+    // A stand-in for the application, found on the PATH: it notes what it was given.
+    const QString opened = bin.filePath("opened.txt");
+    {
+        QFile fake(bin.filePath("quillon"));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(opened).toUtf8());
+    }
+    QFile::setPermissions(bin.filePath("quillon"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert("PATH", bin.path() + ":" + environment.value("PATH"));
+    const auto run = [&](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        process.waitForFinished(60000);
+        return process.exitCode();
+    };
+    ASSERT_EQ(run(QUILLON_EXT_BINARY, {"--install-actions"}), 0);
+
+    const QString a = writeFile("a b.jpg", sidewaysJPEG());
+    const QString b = writeFile("c.jpg", sidewaysJPEG());
+    EXPECT_EQ(run(home.filePath("data/nautilus/scripts/Watermark with Quillon…"), {a, b}), 0);
+    QFile list(opened);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(list.readAll()), a + "\n" + b + "\n");
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files).size(), 2) << "nothing watermarked";
+
+    // The other file managers' "Open in Quillon" run the same program.
+    for (const QString &path : {home.filePath("data/kio/servicemenus/quillon-open.desktop"),
+                                home.filePath("data/nemo/actions/quillon-open.nemo_action")}) {
+        const KeyFile file = readKeyFile(path);
+        const auto group = std::find_if(file.cbegin(), file.cend(), [](const auto &keys) { return keys.contains("Exec"); });
+        ASSERT_NE(group, file.cend()) << qPrintable(path);
+        EXPECT_EQ(execArguments(group->value("Exec")), (QStringList{"quillon", "%F"})) << qPrintable(path);
+    }
+    QFile uca(home.filePath("config/Thunar/uca.xml"));
+    ASSERT_TRUE(uca.open(QIODevice::ReadOnly));
+    const QByteArray actions = uca.readAll();
+    uca.close();
+    EXPECT_TRUE(actions.contains("<unique-id>quillon-open</unique-id>"));
+    EXPECT_TRUE(actions.contains("<command>&quot;quillon&quot; %F</command>"));
+
+    ASSERT_EQ(run(QUILLON_EXT_BINARY, {"--uninstall-actions"}), 0);
+    for (const char *path : {"data/kio/servicemenus/quillon-open.desktop", "data/nemo/actions/quillon-open.nemo_action"})
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(path))) << path;
+    ASSERT_TRUE(uca.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(uca.readAll().contains("quillon"));
+}
