@@ -21,6 +21,15 @@ QString VQDesktopNotifier::sentence(const QString &message)
     return text;
 }
 
+QString VQDesktopNotifier::bodyText(const QString &message)
+{
+    // Servers may read the body as simple markup: the three characters that would start
+    // markup are escaped, and quotes are left as they are (not every server knows &quot;).
+    QString text = sentence(message);
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return text;
+}
+
 bool VQDesktopNotifier::notify(const QString &message)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -31,7 +40,7 @@ bool VQDesktopNotifier::notify(const QString &message)
                                                        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
     call << QStringLiteral("quillon-ext") << uint(0) << QStringLiteral("com.talvenor.Quillon")
-         << QStringLiteral("Watermark with Quillon") << sentence(message).toHtmlEscaped() << QStringList()
+         << QStringLiteral("Watermark with Quillon") << bodyText(message) << QStringList()
          << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.talvenor.Quillon")}} << int(-1);
     return bus.call(call, QDBus::Block, kReplyTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }

@@ -17,4 +17,6 @@ public:
     static bool notify(const QString &message);
     // The body shown for a message line: its first letter capitalised, a full stop added.
     static QString sentence(const QString &message);
+    // The sentence as the notification's body, safe where the body is read as markup.
+    static QString bodyText(const QString &message);
 };

@@ -23,8 +23,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDirIterator>
 #include <QMap>
 
@@ -780,3 +783,80 @@ TEST_F(Extension, SeveralImagesOpenInQuillonFromTheActions)
     ASSERT_TRUE(uca.open(QIODevice::ReadOnly));
     EXPECT_FALSE(uca.readAll().contains("quillon"));
 }
+
+namespace {
+
+// A stand-in for the desktop's notification service, on a bus of the test's own.
+class NotificationServer : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList bodies;
+    QStringList summaries;
+
+public Q_SLOTS:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body, const QStringList &,
+                const QVariantMap &, int)
+    {
+        summaries << summary;
+        bodies << body;
+        return uint(bodies.size());
+    }
+};
+
+} // namespace
+
+TEST_F(Extension, WithNotifyTheDesktopIsToldWhatWentWrong)
+{
+    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    QProcess bus;
+    bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    ASSERT_FALSE(address.isEmpty());
+    NotificationServer server;
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(address, "notifications");
+        ASSERT_TRUE(connection.isConnected());
+        ASSERT_TRUE(connection.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(connection.registerService("org.freedesktop.Notifications"));
+    }
+
+    const QString photo = writeFile("photo.jpg", sidewaysJPEG());
+    struct Case {
+        QStringList arguments;
+        int status;
+        QStringList told; // each in one notification, in order
+    } cases[] = {
+        {{work.filePath("gone.jpg"), "--beside", "--notify"}, 2, {"no such file"}},
+        {{photo, "--beside", "--notify", "--preset", "Nope"}, 0, {"No preset named \"Nope\"; using \"First\"."}},
+        {{photo, "--beside", "--notify", "--preset", "Second"}, 0, {"has no watermarks"}},
+        {{photo, "--beside", "--preset", "Nope"}, 0, {}}, // without --notify: standard error only
+    };
+    QProcessEnvironment environment = this->environment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    environment.insert("QUILLON_EXT_NO_WINDOW", "1");
+    for (const Case &c : cases) {
+        server.bodies.clear();
+        server.summaries.clear();
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QUILLON_EXT_BINARY, c.arguments);
+        ASSERT_TRUE(VQTestSpinUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(process.exitCode(), c.status) << process.readAllStandardError().constData();
+        ASSERT_EQ(server.bodies.size(), c.told.size()) << qPrintable(server.bodies.join('|'));
+        for (qsizetype i = 0; i < c.told.size(); ++i) {
+            EXPECT_TRUE(server.bodies.at(i).contains(c.told.at(i))) << qPrintable(server.bodies.at(i));
+            EXPECT_EQ(server.summaries.at(i), "Watermark with Quillon");
+        }
+    }
+    QDBusConnection::disconnectFromBus("notifications");
+    bus.kill();
+    bus.waitForFinished();
+}
+
+#include "VQExtensionTest.moc"
