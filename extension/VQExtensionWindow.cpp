@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 VQExtensionWindow::VQExtensionWindow(QWidget *parent) : QDialog(parent)
@@ -83,9 +84,13 @@ std::optional<qsizetype> VQExtensionWindow::choosePreset(const std::shared_ptr<V
         m_popUp->addItems(presetTitles(presets));
         m_popUp->setCurrentIndex(int(std::clamp<qsizetype>(preselected, 0, presets.size() - 1)));
     }
+    m_preselected = m_popUp->currentIndex();
     showPreset(m_popUp->currentIndex());
     m_watermark->setEnabled(true);
     m_watermark->setFocus();
+    // The whole window fits the screen, buttons included, at any scale.
+    if (const QScreen *screen = this->screen())
+        resize(size().boundedTo(screen->availableGeometry().size() * 0.9));
     // The program's one window: its answer ends the run.
     const int answer = exec();
     m_deliver = nullptr;
@@ -123,7 +128,8 @@ void VQExtensionWindow::showPreset(int index)
     m_canvas->setPreset(m_presets.at(index));
     m_canvas->setSource(m_source);
     m_canvas->update();
-    QStringList lines = m_warnings;
+    // What was said about the preset asked for holds while that choice is shown.
+    QStringList lines = index == m_preselected ? m_warnings : QStringList();
     if (const QString empty = VQPresetChoice::emptyPresetWarning(m_presets.at(index)); !empty.isEmpty())
         lines << empty;
     for (QString &line : lines)

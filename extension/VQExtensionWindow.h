@@ -62,7 +62,8 @@ private:
     QPushButton *m_watermark;
     QLabel *m_notice;
     QPointer<QMessageBox> m_errorBox;
-    QStringList m_warnings;
+    QStringList m_warnings; // about the preselected preset
+    int m_preselected = 0;
     Deliver m_deliver;
     bool m_delivered = false;
     QList<VQPresetPtr> m_presets;

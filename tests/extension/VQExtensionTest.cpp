@@ -615,6 +615,12 @@ TEST_F(Extension, TheWindowShowsWhatWentWrong)
     QTimer::singleShot(0, &window, [&] {
         ASSERT_TRUE(VQTestSpinUntil([&] { return window.isVisible() && window.editorView()->hasImage(); }));
         notice = window.notice()->isVisible() ? window.notice()->text() : QString();
+        // Another preset (with watermarks): nothing to say about it.
+        window.presetPopUp()->setCurrentIndex(2);
+        EXPECT_FALSE(window.notice()->isVisible()) << qPrintable(window.notice()->text());
+        window.presetPopUp()->setCurrentIndex(1);
+        EXPECT_TRUE(window.notice()->text().contains("\"Second\" has no watermarks")) << qPrintable(window.notice()->text());
+        window.presetPopUp()->setCurrentIndex(0);
         QTest::mouseClick(window.watermarkButton(), Qt::LeftButton);
         ASSERT_TRUE(VQTestSpinUntil([&] { return window.errorBox() && window.errorBox()->isVisible(); }));
         message = window.errorBox()->text();
