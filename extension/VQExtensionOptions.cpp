@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 // file:// URLs, as file managers and other programs hand them over, are taken as paths.
@@ -18,7 +20,7 @@ QString localPath(const QString &argument)
 QString VQExtensionOptions::usage()
 {
     return QStringLiteral(
-        "Usage: quillon-ext [FILE | -] [--preset NAME] [--no-window] [--output FILE | --beside]\n"
+        "Usage: quillon-ext [FILE | -] [--preset NAME] [--no-window] [--output FILE | --beside] [--notify]\n"
         "       quillon-ext --install-actions | --uninstall-actions\n"
         "\n"
         "Watermarks one image with a stored Quillon preset and gives it back as PNG. The image\n"
@@ -31,13 +33,17 @@ QString VQExtensionOptions::usage()
         "  --output FILE        write the PNG into FILE (never over an existing file)\n"
         "                       instead of standard output\n"
         "  --beside             write NAME-watermarked.png beside FILE (then -2, -3, ...)\n"
+        "  --notify             also show errors and warnings as desktop notifications\n"
+        "                       when no window shows them (the file-manager actions use it)\n"
         "  --install-actions    add \"Watermark with Quillon...\" to your file managers\n"
         "  --uninstall-actions  remove it again\n"
         "  -h, --help           show this help\n"
         "  --version            show the version\n"
         "\n"
+        "PNG data is not written to a terminal: use --output, --beside or a redirection.\n"
         "QUILLON_EXT_NO_WINDOW=1 in the environment acts as --no-window.\n"
-        "Exit status: 0 written, 2 bad input or nothing could be written, 3 cancelled.\n");
+        "Exit status: 0 written; 2 bad input, no stored preset, or nothing could be written;\n"
+        "3 cancelled.\n");
 }
 
 bool VQExtensionOptions::parse(const QStringList &arguments, QString *error)
@@ -46,8 +52,22 @@ bool VQExtensionOptions::parse(const QStringList &arguments, QString *error)
     bool haveInput = false;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString argument = arguments.at(i);
+        QString argument = arguments.at(i);
+        // "--name=value" is "--name value" for the options that take a value.
+        std::optional<QString> attached;
+        if (!optionsEnded && argument.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            const QString name = argument.left(equals);
+            if (equals > 2 && (name == QLatin1String("--preset") || name == QLatin1String("--output"))) {
+                attached = argument.mid(equals + 1);
+                argument = name;
+            }
+        }
         const auto value = [&](QString *into) {
+            if (attached) {
+                *into = *attached;
+                return true;
+            }
             if (i + 1 >= arguments.size()) {
                 *error = QStringLiteral("%1 needs a value").arg(argument);
                 return false;
@@ -80,6 +100,8 @@ bool VQExtensionOptions::parse(const QStringList &arguments, QString *error)
                 *error = QStringLiteral("--output needs a file name");
                 return false;
             }
+        } else if (argument == QLatin1String("--notify")) {
+            notify = true;
         } else if (argument == QLatin1String("--no-window")) {
             noWindow = true;
         } else if (argument == QLatin1String("--beside")) {

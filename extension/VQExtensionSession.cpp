@@ -3,10 +3,12 @@
 #include "files/VQAtomicFile.h"
 #include "imageio/VQImageSource.h"
 #include "VQPresetChooser.h"
+#include "pipeline/VQPresetChoice.h"
 #include "pipeline/VQPresetManager.h"
 #include "pipeline/VQSaveManager.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -33,11 +35,16 @@ VQExtensionSession::VQExtensionSession(const VQExtensionOptions &options, VQPres
 
 QByteArray VQExtensionSession::pngData(const QImage &image)
 {
+    // An sRGB image is written untagged, as PNG readers take it anyway: an embedded copy of
+    // an sRGB profile only makes the PNG encoder complain on every write.
+    QImage tagged = image;
+    if (tagged.colorSpace().isValid() && tagged.colorSpace() == QColorSpace(QColorSpace::SRgb))
+        tagged.setColorSpace(QColorSpace());
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
+    if (!writer.write(tagged))
         return {};
     return data;
 }
@@ -51,14 +58,30 @@ QString VQExtensionSession::besidePath(const QString &input, int n)
     return QDir(info.absolutePath()).filePath(name);
 }
 
+void VQExtensionSession::setNotifier(std::function<void(const QString &)> notifier)
+{
+    m_notifier = std::move(notifier);
+}
+
 int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput, QTextStream &errors)
 {
-    const auto fail = [&errors](const QString &message) {
-        errors << "quillon-ext: " << message << "\n";
+    // Messages go to standard error, and to the person's desktop when a file manager started
+    // the run (nobody reads its standard error) and the window is not there to show them.
+    const auto tell = [&](const QString &line) {
+        errors << "quillon-ext: " << line << "\n";
         errors.flush();
+        if (m_notifier)
+            m_notifier(line);
+    };
+    const auto fail = [&](const QString &message) {
+        tell(message);
         return int(Failed);
     };
     const QString inputName = m_options.readsStandardInput() ? QStringLiteral("standard input") : m_options.input;
+    const bool toStandardOutput = m_options.output.isEmpty() && !m_options.beside;
+    if (toStandardOutput && m_standardOutputIsTerminal)
+        return fail(QStringLiteral("PNG data is not written to a terminal; use --output FILE or --beside, "
+                                   "or redirect standard output"));
     if (!m_options.output.isEmpty() && taken(m_options.output))
         return fail(QStringLiteral("%1 exists; nothing written").arg(m_options.output));
 
@@ -90,40 +113,73 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
     // The program's own store in the shared container; it sweeps unused pictures later on.
     VQPresetManager store;
     const QList<VQPresetPtr> presets = store.allPresets();
-    if (presets.isEmpty())
-        return fail(store.loadFailed() ? QStringLiteral("the preset store %1 cannot be read").arg(store.presetArchivePath())
-                                       : QStringLiteral("no preset is stored"));
-    qsizetype preselected = 0;
-    if (!m_options.presetName.isEmpty()) {
-        const auto found = std::find_if(presets.cbegin(), presets.cend(),
-                                        [&](const VQPresetPtr &p) { return p->name() == m_options.presetName; });
-        if (found == presets.cend())
-            errors << "quillon-ext: warning: no preset named \"" << m_options.presetName << "\"; using \""
-                   << presets.first()->name() << "\"\n";
-        else
-            preselected = found - presets.cbegin();
+    const VQPresetChoice choice(presets, m_options.presetName);
+    if (!choice.usable()) {
+        if (store.loadFailed())
+            return fail(QStringLiteral("the preset store %1 cannot be read; nothing written").arg(store.presetArchivePath()));
+        return fail(QStringLiteral("no preset is stored; make one in Quillon first (nothing written)"));
     }
 
-    const std::optional<qsizetype> choice = m_chooser.choosePreset(source, presets, preselected);
-    if (!choice || *choice < 0 || *choice >= presets.size()) {
-        errors << "quillon-ext: cancelled by the user (3072)\n";
+    // Copies for the run: what the person changes in the window reaches the image written,
+    // never presets.bin or the pictures of the store's image watermarks.
+    QList<VQPresetPtr> working;
+    working.reserve(presets.size());
+    for (const VQPresetPtr &preset : presets)
+        working << preset->renderingCopy();
+
+    const bool window = m_chooser.showsMessages();
+    for (const QString &warning : choice.warnings()) {
+        errors << "quillon-ext: warning: " << warning << "\n";
+        if (!window && m_notifier)
+            m_notifier(warning);
+    }
+    errors.flush();
+
+    bool delivered = false;
+    bool deliveryFailed = false;
+    const auto deliver = [&](qsizetype index) -> QString {
+        if (delivered || index < 0 || index >= working.size())
+            return QStringLiteral("no such preset");
+        const QString error = write(source, working.at(index), inputName, standardOutput);
+        if (error.isEmpty()) {
+            delivered = true;
+            return {};
+        }
+        deliveryFailed = true;
+        errors << "quillon-ext: " << error << "\n";
         errors.flush();
-        return Cancelled;
-    }
+        if (!window && m_notifier)
+            m_notifier(error);
+        return error;
+    };
+    const std::optional<qsizetype> chosen = m_chooser.choosePreset(source, working, choice.index(),
+                                                                   choice.fellBack() ? QStringList{choice.fallbackWarning()} : QStringList{},
+                                                                   deliver);
+    if (delivered && chosen)
+        return Success;
+    if (deliveryFailed)
+        return Failed;
+    errors << "quillon-ext: cancelled; nothing written\n";
+    errors.flush();
+    return Cancelled;
+}
 
-    const VQPresetPtr preset = presets.at(*choice)->renderingCopy();
+QString VQExtensionSession::write(const std::shared_ptr<VQImageSource> &source, const VQPresetPtr &chosen,
+                                  const QString &inputName, QIODevice *standardOutput) const
+{
+    const VQPresetPtr preset = chosen->renderingCopy();
     const QImage image = VQSaveManager::watermarkCGImageSource(source.get(), preset.get());
     if (image.isNull())
-        return fail(QStringLiteral("%1: %2").arg(inputName, source->lastError().isEmpty() ? QStringLiteral("the image could not be rendered")
-                                                                                          : source->lastError()));
+        return QStringLiteral("%1: %2; nothing written")
+            .arg(inputName, source->lastError().isEmpty() ? QStringLiteral("the image could not be rendered") : source->lastError());
     const QByteArray png = pngData(image);
     if (png.isEmpty())
-        return fail(QStringLiteral("the PNG could not be encoded"));
+        return QStringLiteral("the PNG could not be encoded; nothing written");
 
     QString error;
     if (!m_options.output.isEmpty()) {
         if (!VQAtomicFile::write(m_options.output, png, VQAtomicFile::NoReplace, &error))
-            return fail(QStringLiteral("%1: %2; nothing written").arg(m_options.output, error));
+            return QStringLiteral("%1: %2; nothing written").arg(m_options.output, error);
     } else if (m_options.beside) {
         bool written = false;
         for (int n = 1; n <= kMaxBesideNames && !written; ++n) {
@@ -132,15 +188,15 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
                 continue;
             written = VQAtomicFile::write(path, png, VQAtomicFile::NoReplace, &error);
             if (!written && !taken(path)) // a real failure, not a name taken meanwhile
-                return fail(QStringLiteral("%1: %2").arg(path, error));
+                return QStringLiteral("%1: %2; nothing written").arg(path, error);
         }
         if (!written)
-            return fail(QStringLiteral("no free name beside %1").arg(m_options.input));
+            return QStringLiteral("no free name beside %1; nothing written").arg(m_options.input);
     } else {
         if (!standardOutput || standardOutput->write(png) != png.size())
-            return fail(QStringLiteral("standard output cannot be written"));
+            return QStringLiteral("standard output cannot be written");
         if (auto *file = qobject_cast<QFile *>(standardOutput); file && !file->flush())
-            return fail(QStringLiteral("standard output cannot be written"));
+            return QStringLiteral("standard output cannot be written");
     }
-    return Success;
+    return {};
 }

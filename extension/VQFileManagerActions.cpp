@@ -7,9 +7,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-const QByteArray kThunarID = "<unique-id>quillon-watermark</unique-id>";
+// Our actions in uca.xml, by their unique ids.
+const QByteArray kThunarIDs[] = {"<unique-id>quillon-watermark</unique-id>", "<unique-id>quillon-open</unique-id>"};
+
+bool holdsOurAction(const QByteArray &xml)
+{
+    return std::any_of(std::begin(kThunarIDs), std::end(kThunarIDs), [&](const QByteArray &id) { return xml.contains(id); });
+}
 
 QString dataHome()
 {
@@ -27,11 +36,14 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The span of our action in uca.xml: from its "<action>" to the end of its "</action>",
-// with the line break after it; (-1, 0) when it is not there.
+// The span of one of our actions in uca.xml: from its "<action>" to the end of its
+// "</action>", with the line break after it; (-1, 0) when none is there.
 std::pair<qsizetype, qsizetype> thunarActionSpan(const QByteArray &xml)
 {
-    const qsizetype id = xml.indexOf(kThunarID);
+    qsizetype id = -1;
+    for (const QByteArray &unique : kThunarIDs)
+        if (const qsizetype at = xml.indexOf(unique); at >= 0 && (id < 0 || at < id))
+            id = at;
     if (id < 0)
         return {-1, 0};
     const qsizetype start = xml.lastIndexOf("<action>", id);
@@ -70,9 +82,25 @@ QString VQFileManagerActions::dolphinServiceMenuPath()
     return dataHome() + QStringLiteral("/kio/servicemenus/quillon-watermark.desktop");
 }
 
+QString VQFileManagerActions::dolphinOpenMenuPath()
+{
+    return dataHome() + QStringLiteral("/kio/servicemenus/quillon-open.desktop");
+}
+
 QString VQFileManagerActions::nemoActionPath()
 {
     return dataHome() + QStringLiteral("/nemo/actions/quillon-watermark.nemo_action");
+}
+
+QString VQFileManagerActions::nemoOpenActionPath()
+{
+    return dataHome() + QStringLiteral("/nemo/actions/quillon-open.nemo_action");
+}
+
+QString VQFileManagerActions::applicationBeside(const QString &program)
+{
+    const QString sibling = QFileInfo(program).absoluteDir().filePath(QStringLiteral("quillon"));
+    return QFileInfo(sibling).isExecutable() && QFileInfo(sibling).isFile() ? sibling : QStringLiteral("quillon");
 }
 
 QString VQFileManagerActions::nautilusScriptPath()
@@ -85,18 +113,22 @@ QString VQFileManagerActions::thunarActionsPath()
     return configHome() + QStringLiteral("/Thunar/uca.xml");
 }
 
-QByteArray VQFileManagerActions::actionFile(const QString &templateName, const QString &program)
+QByteArray VQFileManagerActions::actionFile(const QString &templateName, const QString &program, const QString &application)
 {
-    QByteArray text = readAll(QStringLiteral(":/actions/") + templateName);
-    QByteArray path = program.toUtf8();
-    if (templateName.endsWith(QLatin1String(".sh.in")))
-        path.replace('\'', "'\\''"); // inside single quotes
-    else if (templateName.endsWith(QLatin1String(".xml.in")))
-        path.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "\\&quot;");
-    else
-        // Exec quoting inside double quotes, then the key file's own escaping of "\".
-        path.replace('\\', "\\\\\\\\").replace('"', "\\\\\"").replace('$', "\\\\$").replace('`', "\\\\`");
-    return text.replace("@QUILLON_EXT@", path);
+    const auto quoted = [&](const QString &path) {
+        QByteArray text = path.toUtf8();
+        if (templateName.endsWith(QLatin1String(".sh.in")))
+            text.replace('\'', "'\\''"); // inside single quotes
+        else if (templateName.endsWith(QLatin1String(".xml.in")))
+            text.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "\\&quot;");
+        else
+            // Exec quoting inside double quotes, then the key file's own escaping of "\".
+            text.replace('\\', "\\\\\\\\").replace('"', "\\\\\"").replace('$', "\\\\$").replace('`', "\\\\`");
+        return text;
+    };
+    return readAll(QStringLiteral(":/actions/") + templateName)
+        .replace("@QUILLON_EXT@", quoted(program))
+        .replace("@QUILLON@", quoted(application.isEmpty() ? applicationBeside(program) : application));
 }
 
 QByteArray VQFileManagerActions::thunarActionsWith(const QByteArray &existing, const QByteArray &action)
@@ -121,22 +153,26 @@ QByteArray VQFileManagerActions::thunarActionsWithout(const QByteArray &existing
 
 bool VQFileManagerActions::install(const QString &program, QStringList *done, QString *error)
 {
+    const QString application = applicationBeside(program);
     struct File {
         QString path;
         const char *templateName;
         bool executable;
     } files[] = {
         {dolphinServiceMenuPath(), "quillon-watermark.desktop.in", true}, // Dolphin runs only executable user menus
+        {dolphinOpenMenuPath(), "quillon-open.desktop.in", true},
         {nemoActionPath(), "quillon-watermark.nemo_action.in", false},
+        {nemoOpenActionPath(), "quillon-open.nemo_action.in", false},
         {nautilusScriptPath(), "nautilus-script.sh.in", true},
     };
     for (const File &file : files) {
-        if (!writeFile(file.path, actionFile(QString::fromLatin1(file.templateName), program), file.executable, error))
+        if (!writeFile(file.path, actionFile(QString::fromLatin1(file.templateName), program, application), file.executable, error))
             return false;
         *done << file.path;
     }
     const QString uca = thunarActionsPath();
-    const QByteArray action = actionFile(QStringLiteral("thunar-action.xml.in"), program);
+    const QByteArray action = actionFile(QStringLiteral("thunar-action.xml.in"), program, application)
+                              + actionFile(QStringLiteral("thunar-open-action.xml.in"), program, application);
     if (QFileInfo::exists(uca) && !QFileInfo(uca).isReadable()) {
         *error = QStringLiteral("%1 cannot be read").arg(uca);
         return false;
@@ -149,7 +185,8 @@ bool VQFileManagerActions::install(const QString &program, QStringList *done, QS
 
 bool VQFileManagerActions::uninstall(QStringList *done, QString *error)
 {
-    for (const QString &path : {dolphinServiceMenuPath(), nemoActionPath(), nautilusScriptPath()}) {
+    for (const QString &path : {dolphinServiceMenuPath(), dolphinOpenMenuPath(), nemoActionPath(), nemoOpenActionPath(),
+                                nautilusScriptPath()}) {
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             continue;
         if (!QFile::remove(path)) {
@@ -160,7 +197,7 @@ bool VQFileManagerActions::uninstall(QStringList *done, QString *error)
     }
     const QString uca = thunarActionsPath();
     const QByteArray existing = readAll(uca);
-    if (existing.contains(kThunarID)) {
+    if (holdsOurAction(existing)) {
         if (!writeFile(uca, thunarActionsWithout(existing), false, error))
             return false;
         *done << uca;

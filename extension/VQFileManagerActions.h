@@ -2,8 +2,10 @@
 
 // "Watermark with Quillon…" in the file managers of the person running quillon-ext: a
 // Dolphin service menu, a Nemo action, a Nautilus script and a Thunar custom action, each
-// running `quillon-ext --beside FILE`. The files come from templates built into the program
-// and name this program's own path. Thunar keeps its custom actions in one file, uca.xml:
+// running `quillon-ext --beside --notify FILE` on one image; with several images selected
+// they offer "Open in Quillon" (the application with those images) instead. The files come
+// from templates built into the program and name this program's own path, and the
+// application beside it (or `quillon` from the PATH when there is none). Thunar keeps its custom actions in one file, uca.xml:
 // our action is added to it, or replaced, and removed again, and the others are kept.
 //
 // Locations: $XDG_DATA_HOME (~/.local/share) kio/servicemenus, nemo/actions and
@@ -23,11 +25,16 @@ public:
     // Removes them again; what is not there is fine.
     static bool uninstall(QStringList *done, QString *error);
 
-    // A template with @QUILLON_EXT@ replaced by the program's path.
-    static QByteArray actionFile(const QString &templateName, const QString &program);
+    // A template with @QUILLON_EXT@ replaced by quillon-ext's path and @QUILLON@ by the
+    // application's (empty: the one beside quillon-ext), each quoted for the file's kind.
+    static QByteArray actionFile(const QString &templateName, const QString &program, const QString &application = {});
+    // The application installed beside quillon-ext, or "quillon" (from the PATH).
+    static QString applicationBeside(const QString &program);
 
     static QString dolphinServiceMenuPath();
+    static QString dolphinOpenMenuPath();
     static QString nemoActionPath();
+    static QString nemoOpenActionPath();
     static QString nautilusScriptPath();
     static QString thunarActionsPath();
 

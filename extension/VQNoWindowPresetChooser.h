@@ -1,7 +1,6 @@
 #pragma once
 
-// The chooser without a window: the preselected preset, at once. Used by --no-window, and
-// for now also in place of the window.
+// The chooser without a window: the preselected preset, at once. Used by --no-window.
 
 #include "VQPresetChooser.h"
 
@@ -9,5 +8,6 @@ class VQNoWindowPresetChooser : public VQPresetChooser
 {
 public:
     std::optional<qsizetype> choosePreset(const std::shared_ptr<VQImageSource> &source, const QList<VQPresetPtr> &presets,
-                                          qsizetype preselected) override;
+                                          qsizetype preselected, const QStringList &warnings,
+                                          const Deliver &deliver) override;
 };

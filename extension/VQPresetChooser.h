@@ -5,24 +5,41 @@
 // "Watermark") is one implementation; VQNoWindowPresetChooser, for --no-window and scripts,
 // is the other.
 //
+// The presets handed over are copies that live as long as the run: whatever the person
+// changes on them (moving or deleting a watermark on the canvas) reaches the image written,
+// never the store or its picture files.
+//
 // Threads: main thread.
 
 #include "imageio/VQImageSource.h"
 #include "model/VQPreset.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class VQPresetChooser
 {
 public:
+    // Renders and writes the image with the preset at an index of the list; answers an
+    // error message, empty when the image was written.
+    using Deliver = std::function<QString(qsizetype index)>;
+
     virtual ~VQPresetChooser();
 
-    // Shows the image with the preset at preselected (presets is never empty) and answers
-    // the index of the preset chosen, or nothing when the person cancels (Cancel, Escape,
-    // or closing the window).
+    // Shows the image with the preset at preselected (presets is never empty) and the
+    // warnings (sentences about the choice that the person should see), and calls deliver
+    // with the preset chosen when the person confirms. Answers the index delivered, or
+    // nothing when the person cancels (Cancel, Escape, or closing the window) or the
+    // delivery failed (its error is then shown to the person before this returns).
     virtual std::optional<qsizetype> choosePreset(const std::shared_ptr<VQImageSource> &source,
-                                                  const QList<VQPresetPtr> &presets, qsizetype preselected) = 0;
+                                                  const QList<VQPresetPtr> &presets, qsizetype preselected,
+                                                  const QStringList &warnings, const Deliver &deliver) = 0;
+
+    // Whether errors and warnings reach the person through this chooser's own window.
+    virtual bool showsMessages() const { return false; }
 };

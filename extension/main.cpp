@@ -1,6 +1,7 @@
 // quillon-ext: hands one image to Quillon and gives it back watermarked (see quillon-ext(1)).
 #include "VQExtensionOptions.h"
 #include "VQExtensionSession.h"
+#include "VQDesktopNotifier.h"
 #include "VQExtensionWindow.h"
 #include "VQFileManagerActions.h"
 #include "VQNoWindowPresetChooser.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
         errors << "quillon-ext: no image given (a file, or image data on standard input)\nTry 'quillon-ext --help'.\n";
         return VQExtensionSession::Failed;
     }
+    const bool outputIsTerminal = ::isatty(STDOUT_FILENO);
 
     // Without a window (or without a display to show one on) nothing needs a screen.
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -59,6 +61,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!options.noWindow && !display) {
         errors << "quillon-ext: no display to show the window on; use --no-window\n";
+        if (options.notify) {
+            QCoreApplication app(argc, argv);
+            VQDesktopNotifier::notify(QStringLiteral("no display to show the window on"));
+        }
         return VQExtensionSession::Failed;
     }
     std::unique_ptr<QGuiApplication> app;
@@ -80,5 +86,9 @@ int main(int argc, char **argv)
     QFile in, out;
     in.open(stdin, QIODevice::ReadOnly);
     out.open(stdout, QIODevice::WriteOnly);
-    return VQExtensionSession(options, *chooser).run(&in, &out, errors);
+    VQExtensionSession session(options, *chooser);
+    session.setStandardOutputIsTerminal(outputIsTerminal);
+    if (options.notify)
+        session.setNotifier([](const QString &message) { VQDesktopNotifier::notify(message); });
+    return session.run(&in, &out, errors);
 }

@@ -75,12 +75,12 @@ VQAppDelegate::Instance VQAppDelegate::claimInstance(const QStringList &paths)
     // One object at kVQBusPath carries both interfaces: the scripting commands as its own
     // slots, org.freedesktop.Application as an adaptor.
     m_busObject = new VQScriptingService(this);
-    auto *service = new VQApplicationService(m_busObject);
-    connect(service, &VQApplicationService::openRequested, this, [this](const QStringList &files) {
+    auto *service = new VQApplicationService(m_busObject, bus);
+    connect(service->requests(), &VQApplicationRequests::openRequested, this, [this](const QStringList &files) {
         if (m_controller)
             m_controller->openFiles(files);
     });
-    connect(service, &VQApplicationService::activateRequested, this, [this] {
+    connect(service->requests(), &VQApplicationRequests::activateRequested, this, [this] {
         if (!m_controller)
             return;
         VQWindow *window = m_controller->window();
@@ -88,7 +88,7 @@ VQAppDelegate::Instance VQAppDelegate::claimInstance(const QStringList &paths)
         window->raise();
         window->activateWindow();
     });
-    connect(service, &VQApplicationService::actionRequested, this, [this](const QString &name, const QVariantList &) {
+    connect(service->requests(), &VQApplicationRequests::actionRequested, this, [this](const QString &name, const QVariantList &) {
         if (!m_controller)
             return;
         if (name == QLatin1String("open"))
@@ -100,8 +100,7 @@ VQAppDelegate::Instance VQAppDelegate::claimInstance(const QStringList &paths)
         else if (name == QLatin1String("quit"))
             m_controller->window()->close();
     });
-    if (!bus.registerObject(QString::fromLatin1(kVQBusPath), m_busObject,
-                            QDBusConnection::ExportAdaptors | QDBusConnection::ExportAllSlots)) {
+    if (!bus.registerObject(QString::fromLatin1(kVQBusPath), m_busObject, VQScriptingService::exportOptions())) {
         delete m_busObject;
         m_busObject = nullptr;
         return sendOpenToRunningInstance(paths) ? Instance::HandedOver : Instance::NoBus;

@@ -1,8 +1,12 @@
 #include "VQApplicationService.h"
 
+#include <QDBusConnection>
 #include <QUrl>
 
-VQApplicationService::VQApplicationService(QObject *parent) : QDBusAbstractAdaptor(parent) {}
+VQApplicationService::VQApplicationService(QObject *parent, const QDBusConnection &connection)
+    : QDBusAbstractAdaptor(parent), m_requests(new VQApplicationRequests(this)), m_connectionName(connection.name())
+{
+}
 
 QStringList VQApplicationService::localPaths(const QStringList &uris)
 {
@@ -19,15 +23,29 @@ QStringList VQApplicationService::localPaths(const QStringList &uris)
     return paths;
 }
 
-void VQApplicationService::Activate(const QVariantMap &) { emit activateRequested(); }
+QStringList VQApplicationService::actionNames()
+{
+    return {QStringLiteral("open"), QStringLiteral("open-folder"), QStringLiteral("save"), QStringLiteral("quit")};
+}
+
+void VQApplicationService::Activate(const QVariantMap &) { emit m_requests->activateRequested(); }
 
 void VQApplicationService::Open(const QStringList &uris, const QVariantMap &)
 {
-    emit openRequested(localPaths(uris));
-    emit activateRequested();
+    emit m_requests->openRequested(localPaths(uris));
+    emit m_requests->activateRequested();
 }
 
-void VQApplicationService::ActivateAction(const QString &action_name, const QVariantList &parameter, const QVariantMap &)
+void VQApplicationService::ActivateAction(const QString &action_name, const QVariantList &parameter, const QVariantMap &,
+                                          const QDBusMessage &message)
 {
-    emit actionRequested(action_name, parameter);
+    if (!actionNames().contains(action_name)) {
+        message.setDelayedReply(true);
+        QDBusConnection(m_connectionName)
+            .send(message.createErrorReply(QDBusError::InvalidArgs,
+                                           QStringLiteral("No action \"%1\"; the actions are %2.")
+                                               .arg(action_name, actionNames().join(QLatin1String(", ")))));
+        return;
+    }
+    emit m_requests->actionRequested(action_name, parameter);
 }

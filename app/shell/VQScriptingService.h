@@ -9,23 +9,31 @@
 //     name) into the folder, under the source names made unique there. Answers at once;
 //     the images are written in the background by a batch of the command's own, which
 //     keeps its image list and preset store alive until the last image is written. The
-//     window's list is never touched.
+//     window's list is never touched. When the batch ends, the signal WatermarkFinished
+//     carries its outcome: every file written, every image not written with the reason,
+//     and the warnings (a preset name that was not found, a preset without watermarks).
 //   Presets() -> as: the stored preset names in store order; empty when there are none.
 //
-// Failures are bus errors with a plain message, never a quiet success:
+// What can be known at once is a bus error with a plain message, never a quiet success:
+//   com.talvenor.Quillon.Error.RelativePath  path or saveLocation is not an absolute path
 //   com.talvenor.Quillon.Error.NoSuchFile    the path does not exist
+//   com.talvenor.Quillon.Error.NotAnImage    the file is not an image Quillon reads (by its
+//                                            first bytes)
+//   com.talvenor.Quillon.Error.NoImages      the folder holds no image Quillon reads
 //   com.talvenor.Quillon.Error.NoSuchFolder  the save location is missing or not writable
-//   com.talvenor.Quillon.Error.NoPresets     the store holds no preset (or cannot be read)
+//   com.talvenor.Quillon.Error.NoPresets     the store holds no preset (or cannot be read,
+//                                            or holds only the empty first-run preset)
+// What fails later (a corrupt photo, a full disk) is in the outcome.
 //
 // Each call reads presets.bin afresh, as it is on disk then.
 //
 // Threads: the main thread (bus calls are delivered there); the batch writes on its pool.
 
+#include <QDBusConnection>
 #include <QDBusContext>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
-
-class QDBusConnection;
 
 class VQScriptingService : public QObject, protected QDBusContext
 {
@@ -35,11 +43,18 @@ class VQScriptingService : public QObject, protected QDBusContext
 public:
     static constexpr char kObjectPath[] = "/com/talvenor/Quillon";
     static constexpr char kInterface[] = "com.talvenor.Quillon.Scripting";
+    static constexpr char kErrorRelativePath[] = "com.talvenor.Quillon.Error.RelativePath";
     static constexpr char kErrorNoSuchFile[] = "com.talvenor.Quillon.Error.NoSuchFile";
+    static constexpr char kErrorNotAnImage[] = "com.talvenor.Quillon.Error.NotAnImage";
+    static constexpr char kErrorNoImages[] = "com.talvenor.Quillon.Error.NoImages";
     static constexpr char kErrorNoSuchFolder[] = "com.talvenor.Quillon.Error.NoSuchFolder";
     static constexpr char kErrorNoPresets[] = "com.talvenor.Quillon.Error.NoPresets";
 
     explicit VQScriptingService(QObject *parent = nullptr);
+
+    // What the service's object exports: its slots, its bus signal (internal signals stay
+    // off the bus) and the adaptors on it.
+    static QDBusConnection::RegisterOptions exportOptions();
 
     // Makes a service owned by parent and registers it at kObjectPath on the connection
     // (the object path only: the bus name belongs to whoever owns the application's
@@ -54,7 +69,13 @@ public Q_SLOTS:
     QStringList Presets();
 
 Q_SIGNALS:
-    // A batch started by Watermark has ended: how many images were written, and how many not.
+    // On the bus: a batch started by Watermark has ended. path and saveLocation as they were
+    // given, the preset used, the files written, the images not written (source path →
+    // reason), and the warnings about the run.
+    Q_SCRIPTABLE void WatermarkFinished(const QString &path, const QString &saveLocation, const QString &preset,
+                                        const QStringList &written, const QMap<QString, QString> &failed,
+                                        const QStringList &warnings);
+    // In the application: the same end, counted.
     void batchFinished(int written, int failed);
 
 private:

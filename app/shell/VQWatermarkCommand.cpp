@@ -7,6 +7,7 @@
 #include "pipeline/VQFilenamePattern.h"
 #include "imageio/VQImageSource.h"
 #include "pipeline/VQModel.h"
+#include "pipeline/VQPresetChoice.h"
 #include "pipeline/VQPresetManager.h"
 #include "pipeline/VQSaveManager.h"
 #include "pipeline/VQUniqueFilename.h"
@@ -225,6 +226,10 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     }
     if (!chosen)
         chosen = store->firstPreset();
+    if (const QString empty = VQPresetChoice::emptyPresetWarning(chosen); !empty.isEmpty()) {
+        err() << "quillon watermark: warning: " << empty << "\n";
+        err().flush();
+    }
 
     VQBatchReport batchReport;
     if (parser.isSet(report)) {

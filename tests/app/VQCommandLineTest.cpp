@@ -114,6 +114,16 @@ TEST_F(CommandLine, UnknownPresetFallsBackWithAWarning)
     EXPECT_EQ(outputs(), QStringList{"x.jpg"});
 }
 
+TEST_F(CommandLine, APresetWithoutWatermarksIsNamedInAWarning)
+{
+    storePresets({"Marked first", "Plain"});
+    ASSERT_TRUE(VQTestWriteImage(input.filePath("x.jpg"), "JPEG", 300, 200));
+    const Result run = quillon({"watermark", input.filePath("x.jpg"), "--to", output.path(), "--preset", "Plain"});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("warning: the preset \"Plain\" has no watermarks")) << qPrintable(run.err);
+    EXPECT_EQ(outputs(), QStringList{"x.jpg"});
+}
+
 TEST_F(CommandLine, PatternNamesAndBadFilesAmongGoodOnes)
 {
     storePresets({"Plain"});
