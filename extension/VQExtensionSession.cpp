@@ -16,6 +16,8 @@
 #include <QImageWriter>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 
 // How many "-N" names beside the input are tried before giving up.
@@ -63,21 +65,45 @@ void VQExtensionSession::setNotifier(std::function<void(const QString &)> notifi
     m_notifier = std::move(notifier);
 }
 
-int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput, QTextStream &errors)
+VQExtensionSession::~VQExtensionSession() = default;
+
+void VQExtensionSession::tell(const QString &line)
 {
     // Messages go to standard error, and to the person's desktop when a file manager started
     // the run (nobody reads its standard error) and the window is not there to show them.
-    const auto tell = [&](const QString &line) {
-        errors << "quillon-ext: " << line << "\n";
-        errors.flush();
-        if (m_notifier)
-            m_notifier(line);
-    };
-    const auto fail = [&](const QString &message) {
-        tell(message);
-        return int(Failed);
-    };
-    const QString inputName = m_options.readsStandardInput() ? QStringLiteral("standard input") : m_options.input;
+    *m_errors << "quillon-ext: " << line << "\n";
+    m_errors->flush();
+    if (m_notifier)
+        m_notifier(line);
+}
+
+void VQExtensionSession::fail(const QString &message)
+{
+    tell(message);
+    finish(Failed);
+}
+
+void VQExtensionSession::finish(int status)
+{
+    if (!m_finished)
+        return;
+    // The store lives as long as the run, no longer; the window keeps its own copies.
+    m_store.reset();
+    m_source.reset();
+    m_working.clear();
+    std::exchange(m_finished, nullptr)(status);
+}
+
+void VQExtensionSession::start(QIODevice *standardInput, QIODevice *standardOutput, QTextStream &errors,
+                               Finished finished)
+{
+    m_finished = std::move(finished);
+    m_errors = &errors;
+    m_standardOutput = standardOutput;
+    m_delivered = false;
+    m_deliveryFailed = false;
+    m_inputName = m_options.readsStandardInput() ? QStringLiteral("standard input") : m_options.input;
+    const QString &inputName = m_inputName;
     const bool toStandardOutput = m_options.output.isEmpty() && !m_options.beside;
     if (toStandardOutput && m_standardOutputIsTerminal)
         return fail(QStringLiteral("PNG data is not written to a terminal; use --output FILE or --beside, "
@@ -104,28 +130,28 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
     }
     if (data.isEmpty())
         return fail(QStringLiteral("%1: empty, not an image").arg(inputName));
-    const std::shared_ptr<VQImageSource> source = VQImageSource::createWithData(data);
-    if (!source)
+    m_source = VQImageSource::createWithData(data);
+    if (!m_source)
         return fail(QStringLiteral("%1: not an image quillon-ext can read").arg(inputName));
-    if (source->createThumbnail(64).isNull())
-        return fail(QStringLiteral("%1: %2").arg(inputName, source->lastError()));
+    if (m_source->createThumbnail(64).isNull())
+        return fail(QStringLiteral("%1: %2").arg(inputName, m_source->lastError()));
 
     // The program's own store in the shared container; it sweeps unused pictures later on.
-    VQPresetManager store;
-    const QList<VQPresetPtr> presets = store.allPresets();
+    m_store = std::make_unique<VQPresetManager>();
+    const QList<VQPresetPtr> presets = m_store->allPresets();
     const VQPresetChoice choice(presets, m_options.presetName);
     if (!choice.usable()) {
-        if (store.loadFailed())
-            return fail(QStringLiteral("the preset store %1 cannot be read; nothing written").arg(store.presetArchivePath()));
+        if (m_store->loadFailed())
+            return fail(QStringLiteral("the preset store %1 cannot be read; nothing written").arg(m_store->presetArchivePath()));
         return fail(QStringLiteral("no preset is stored; make one in Quillon first (nothing written)"));
     }
 
     // Copies for the run: what the person changes in the window reaches the image written,
     // never presets.bin or the pictures of the store's image watermarks.
-    QList<VQPresetPtr> working;
-    working.reserve(presets.size());
+    m_working.clear();
+    m_working.reserve(presets.size());
     for (const VQPresetPtr &preset : presets)
-        working << preset->renderingCopy();
+        m_working << preset->renderingCopy();
 
     const bool window = m_chooser.showsMessages();
     for (const QString &warning : choice.warnings()) {
@@ -135,33 +161,38 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
     }
     errors.flush();
 
-    bool delivered = false;
-    bool deliveryFailed = false;
-    const auto deliver = [&](qsizetype index) -> QString {
-        if (delivered || index < 0 || index >= working.size())
-            return QStringLiteral("no such preset");
-        const QString error = write(source, working.at(index), inputName, standardOutput);
-        if (error.isEmpty()) {
-            delivered = true;
-            return {};
-        }
-        deliveryFailed = true;
-        errors << "quillon-ext: " << error << "\n";
-        errors.flush();
-        if (!window && m_notifier)
-            m_notifier(error);
-        return error;
-    };
-    const std::optional<qsizetype> chosen = m_chooser.choosePreset(source, working, choice.index(),
-                                                                   choice.fellBack() ? QStringList{choice.fallbackWarning()} : QStringList{},
-                                                                   deliver);
-    if (delivered && chosen)
-        return Success;
-    if (deliveryFailed)
-        return Failed;
-    errors << "quillon-ext: cancelled; nothing written\n";
-    errors.flush();
-    return Cancelled;
+    m_chooser.choosePreset(m_source, m_working, choice.index(),
+                           choice.fellBack() ? QStringList{choice.fallbackWarning()} : QStringList{},
+                           [this](qsizetype index) { return deliver(index); },
+                           [this](std::optional<qsizetype> index) { chosen(index); });
+}
+
+QString VQExtensionSession::deliver(qsizetype index)
+{
+    if (!m_finished || m_delivered || index < 0 || index >= m_working.size())
+        return QStringLiteral("no such preset");
+    const QString error = write(m_source, m_working.at(index), m_inputName, m_standardOutput);
+    if (error.isEmpty()) {
+        m_delivered = true;
+        return {};
+    }
+    m_deliveryFailed = true;
+    *m_errors << "quillon-ext: " << error << "\n";
+    m_errors->flush();
+    if (!m_chooser.showsMessages() && m_notifier)
+        m_notifier(error);
+    return error;
+}
+
+void VQExtensionSession::chosen(std::optional<qsizetype> index)
+{
+    if (m_delivered && index)
+        return finish(Success);
+    if (m_deliveryFailed)
+        return finish(Failed);
+    *m_errors << "quillon-ext: cancelled; nothing written\n";
+    m_errors->flush();
+    finish(Cancelled);
 }
 
 QString VQExtensionSession::write(const std::shared_ptr<VQImageSource> &source, const VQPresetPtr &chosen,

@@ -1,60 +1,49 @@
 #include "VQExtensionWindow.h"
+#include "ui_VQExtensionWindow.h"
 
 #include "editor/VQEditorView.h"
-#include "controls/VQPopUpButtonCell.h"
 #include "controls/VQStyleKit.h"
 #include "pipeline/VQPresetChoice.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
-VQExtensionWindow::VQExtensionWindow(QWidget *parent) : QDialog(parent)
+#include <utility>
+
+VQExtensionWindow::VQExtensionWindow(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::VQExtensionWindow>())
 {
-    setWindowTitle(tr("Watermark with Quillon"));
+    m_ui->setupUi(this);
     setWindowIcon(VQStyleKit::applicationIcon());
-    resize(720, 560);
-    auto *layout = new QVBoxLayout(this);
-    m_canvas = new VQEditorView(this);
-    m_canvas->setMinimumSize(320, 240);
-    layout->addWidget(m_canvas, 1);
-    // What the person should know about the preset shown: the name asked for was not found,
-    // or the preset draws nothing.
-    m_notice = new QLabel(this);
-    m_notice->setWordWrap(true);
-    m_notice->setAccessibleName(tr("Notice"));
-    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPalette palette = m_notice->palette();
-    palette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColor());
-    m_notice->setPalette(palette);
-    m_notice->hide();
-    layout->addWidget(m_notice);
-    auto *row = new QHBoxLayout;
-    m_popUp = new QComboBox(this);
-    m_popUp->setAccessibleName(tr("Preset"));
-    m_popUp->setToolTip(tr("The preset to watermark the image with"));
-    m_popUp->setMinimumWidth(200);
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    m_watermark = new QPushButton(tr("Watermark"), this);
-    m_watermark->setDefault(true);
-    m_watermark->setAutoDefault(true);
-    row->addWidget(m_popUp);
-    row->addStretch(1);
-    row->addWidget(m_cancel);
-    row->addWidget(m_watermark);
-    layout->addLayout(row);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_watermark, &QPushButton::clicked, this, &VQExtensionWindow::watermarkPressed);
-    connect(m_popUp, &QComboBox::currentIndexChanged, this, &VQExtensionWindow::showPreset);
+    // The window is a shade darker than the controls, so the pop-up's and the buttons' panels
+    // stand out from it; the notice is in the kit's text colour.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, VQStyleKit::windowBackgroundColorDark());
+    setPalette(palette);
+    QPalette noticePalette = m_ui->notice->palette();
+    noticePalette.setColor(QPalette::WindowText, VQStyleKit::presetVCPrimaryTextColor());
+    m_ui->notice->setPalette(noticePalette);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->watermarkButton, &QPushButton::clicked, this, &VQExtensionWindow::watermarkPressed);
+    connect(m_ui->presetPopUp, &QComboBox::currentIndexChanged, this, &VQExtensionWindow::showPreset);
+    connect(this, &QDialog::finished, this, &VQExtensionWindow::answer);
 }
 
-VQExtensionWindow::~VQExtensionWindow() = default;
+VQExtensionWindow::~VQExtensionWindow()
+{
+    // A window closed by its destruction has nobody left to answer.
+    m_finish = nullptr;
+    m_deliver = nullptr;
+}
+
+QComboBox *VQExtensionWindow::presetPopUp() const { return m_ui->presetPopUp; }
+QPushButton *VQExtensionWindow::watermarkButton() const { return m_ui->watermarkButton; }
+QPushButton *VQExtensionWindow::cancelButton() const { return m_ui->cancelButton; }
+VQEditorView *VQExtensionWindow::editorView() const { return m_ui->canvas; }
+QLabel *VQExtensionWindow::notice() const { return m_ui->notice; }
 
 QStringList VQExtensionWindow::presetTitles(const QList<VQPresetPtr> &presets)
 {
@@ -69,48 +58,58 @@ QStringList VQExtensionWindow::presetTitles(const QList<VQPresetPtr> &presets)
     return titles;
 }
 
-std::optional<qsizetype> VQExtensionWindow::choosePreset(const std::shared_ptr<VQImageSource> &source,
-                                                         const QList<VQPresetPtr> &presets, qsizetype preselected,
-                                                         const QStringList &warnings, const Deliver &deliver)
+void VQExtensionWindow::choosePreset(const std::shared_ptr<VQImageSource> &source, const QList<VQPresetPtr> &presets,
+                                     qsizetype preselected, const QStringList &warnings, const Deliver &deliver,
+                                     const Finish &finish)
 {
     m_source = source;
     m_presets = presets;
     m_warnings = warnings;
     m_deliver = deliver;
+    m_finish = finish;
     m_delivered = false;
+    QComboBox *popUp = m_ui->presetPopUp;
     {
-        const QSignalBlocker blocker(m_popUp);
-        m_popUp->clear();
-        m_popUp->addItems(presetTitles(presets));
-        m_popUp->setCurrentIndex(int(std::clamp<qsizetype>(preselected, 0, presets.size() - 1)));
+        const QSignalBlocker blocker(popUp);
+        popUp->clear();
+        popUp->addItems(presetTitles(presets));
+        popUp->setCurrentIndex(int(std::clamp<qsizetype>(preselected, 0, presets.size() - 1)));
     }
-    m_preselected = m_popUp->currentIndex();
-    showPreset(m_popUp->currentIndex());
-    m_watermark->setEnabled(true);
-    m_watermark->setFocus();
+    m_preselected = popUp->currentIndex();
+    showPreset(popUp->currentIndex());
+    m_ui->watermarkButton->setEnabled(true);
+    m_ui->watermarkButton->setFocus();
     // The whole window fits the screen, buttons included, at any scale.
     if (const QScreen *screen = this->screen())
         resize(size().boundedTo(screen->availableGeometry().size() * 0.9));
-    // The program's one window: its answer ends the run.
-    const int answer = exec();
+    open();
+}
+
+void VQExtensionWindow::answer(int result)
+{
+    // Taken first: whatever the answer sets off (the end of the run) may come back here.
+    const Finish finish = std::exchange(m_finish, nullptr);
     m_deliver = nullptr;
-    if (answer != QDialog::Accepted || !m_delivered)
-        return std::nullopt;
-    return m_popUp->currentIndex();
+    if (!finish)
+        return;
+    if (result == QDialog::Accepted && m_delivered)
+        finish(m_ui->presetPopUp->currentIndex());
+    else
+        finish(std::nullopt);
 }
 
 void VQExtensionWindow::watermarkPressed()
 {
     if (!m_deliver || m_delivered)
         return;
-    const QString error = m_deliver(m_popUp->currentIndex());
+    const QString error = m_deliver(m_ui->presetPopUp->currentIndex());
     if (error.isEmpty()) {
         m_delivered = true;
         accept();
         return;
     }
     // Nothing was written: say why, and end the run when the person has read it.
-    m_watermark->setEnabled(false);
+    m_ui->watermarkButton->setEnabled(false);
     auto *box = new QMessageBox(QMessageBox::Warning, tr("Nothing was written"), error, QMessageBox::Close, this);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -124,21 +123,17 @@ void VQExtensionWindow::showPreset(int index)
 {
     if (index < 0 || index >= m_presets.size())
         return;
+    VQEditorView *canvas = m_ui->canvas;
     // The preset first: the canvas's size comes through it.
-    m_canvas->setPreset(m_presets.at(index));
-    m_canvas->setSource(m_source);
-    m_canvas->update();
+    canvas->setPreset(m_presets.at(index));
+    canvas->setSource(m_source);
+    canvas->update();
     // What was said about the preset asked for holds while that choice is shown.
     QStringList lines = index == m_preselected ? m_warnings : QStringList();
     if (const QString empty = VQPresetChoice::emptyPresetWarning(m_presets.at(index)); !empty.isEmpty())
         lines << empty;
     for (QString &line : lines)
         line = line.left(1).toUpper() + line.mid(1) + QLatin1Char('.');
-    m_notice->setText(lines.join(QLatin1Char('\n')));
-    m_notice->setVisible(!lines.isEmpty());
-}
-
-void VQExtensionWindow::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), VQStyleKit::windowBackgroundColorDark());
+    m_ui->notice->setText(lines.join(QLatin1Char('\n')));
+    m_ui->notice->setVisible(!lines.isEmpty());
 }

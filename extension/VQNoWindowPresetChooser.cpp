@@ -1,10 +1,11 @@
 #include "VQNoWindowPresetChooser.h"
 
-std::optional<qsizetype> VQNoWindowPresetChooser::choosePreset(const std::shared_ptr<VQImageSource> &,
-                                                               const QList<VQPresetPtr> &, qsizetype preselected,
-                                                               const QStringList &, const Deliver &deliver)
+void VQNoWindowPresetChooser::choosePreset(const std::shared_ptr<VQImageSource> &, const QList<VQPresetPtr> &,
+                                           qsizetype preselected, const QStringList &, const Deliver &deliver,
+                                           const Finish &finish)
 {
     if (!deliver(preselected).isEmpty())
-        return std::nullopt;
-    return preselected;
+        finish(std::nullopt);
+    else
+        finish(preselected);
 }

@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -90,5 +91,20 @@ int main(int argc, char **argv)
     session.setStandardOutputIsTerminal(outputIsTerminal);
     if (options.notify)
         session.setNotifier([](const QString &message) { VQDesktopNotifier::notify(message); });
-    return session.run(&in, &out, errors);
+
+    // The run ends at once (bad input, --no-window) or when the window answers; the window
+    // closing ends it through that answer, with its status, never by itself.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    std::optional<int> status;
+    bool looping = false;
+    session.start(&in, &out, errors, [&](int finished) {
+        status = finished;
+        if (looping)
+            QCoreApplication::exit(finished);
+    });
+    if (status)
+        return *status;
+    looping = true;
+    app->exec();
+    return status.value_or(VQExtensionSession::Cancelled); // ended from outside: nothing was written
 }

@@ -4,6 +4,7 @@
 #include "VQExtensionWindow.h"
 #include "editor/VQEditorView.h"
 #include "VQFileManagerActions.h"
+#include "VQNoWindowPresetChooser.h"
 #include "imageio/VQImageDestination.h"
 #include "VQPresetChooser.h"
 #include "pipeline/VQPresetManager.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -140,16 +142,17 @@ class FixedChooser : public VQPresetChooser
 {
 public:
     explicit FixedChooser(std::optional<qsizetype> answer) : m_answer(answer) {}
-    std::optional<qsizetype> choosePreset(const std::shared_ptr<VQImageSource> &source, const QList<VQPresetPtr> &presets,
-                                          qsizetype, const QStringList &, const Deliver &deliver) override
+    void choosePreset(const std::shared_ptr<VQImageSource> &source, const QList<VQPresetPtr> &presets, qsizetype,
+                      const QStringList &, const Deliver &deliver, const Finish &finish) override
     {
         shown = source != nullptr;
         names.clear();
         for (const auto &preset : presets)
             names << preset->name();
         if (m_answer && !deliver(*m_answer).isEmpty())
-            return std::nullopt;
-        return m_answer;
+            finish(std::nullopt);
+        else
+            finish(m_answer);
     }
     bool shown = false;
     QStringList names;
@@ -157,6 +160,23 @@ public:
 private:
     std::optional<qsizetype> m_answer;
 };
+
+// Runs a session to its end, the window's answer included; answers the exit status.
+int runToEnd(VQExtensionSession &session, QIODevice *standardInput, QIODevice *standardOutput, QTextStream &errors)
+{
+    std::optional<int> status;
+    session.start(standardInput, standardOutput, errors, [&](int finished) {
+        EXPECT_FALSE(status) << "the run ended twice";
+        status = finished;
+    });
+    EXPECT_TRUE(VQTestSpinUntil([&] { return status.has_value(); }, 60000)) << "the run did not end";
+    return status.value_or(-1);
+}
+
+int runToEnd(VQExtensionSession &&session, QIODevice *standardInput, QIODevice *standardOutput, QTextStream &errors)
+{
+    return runToEnd(session, standardInput, standardOutput, errors);
+}
 
 } // namespace
 
@@ -254,7 +274,7 @@ TEST_F(Extension, TheChosenPresetIsRenderedAndACancelWritesNothing)
     out.open(QIODevice::WriteOnly);
 
     FixedChooser third(2);
-    EXPECT_EQ(VQExtensionSession(options, third).run(nullptr, &out, errorStream), 0);
+    EXPECT_EQ(runToEnd(VQExtensionSession(options, third), nullptr, &out, errorStream), 0);
     EXPECT_TRUE(third.shown);
     EXPECT_EQ(third.names, (QStringList{"First", "Second", "Third"}));
     const QImage image = QImage::fromData(data, "PNG");
@@ -264,13 +284,13 @@ TEST_F(Extension, TheChosenPresetIsRenderedAndACancelWritesNothing)
     FixedChooser second(1);
     data.clear();
     out.seek(0);
-    EXPECT_EQ(VQExtensionSession(options, second).run(nullptr, &out, errorStream), 0);
+    EXPECT_EQ(runToEnd(VQExtensionSession(options, second), nullptr, &out, errorStream), 0);
     EXPECT_EQ(QImage::fromData(data, "PNG").size(), QSize(300, 400));
 
     FixedChooser cancel(std::nullopt);
     data.clear();
     out.seek(0);
-    EXPECT_EQ(VQExtensionSession(options, cancel).run(nullptr, &out, errorStream), 3);
+    EXPECT_EQ(runToEnd(VQExtensionSession(options, cancel), nullptr, &out, errorStream), 3);
     errorStream.flush();
     EXPECT_TRUE(data.isEmpty());
     EXPECT_TRUE(errors.endsWith("quillon-ext: cancelled; nothing written\n")) << errors.constData();
@@ -360,8 +380,9 @@ TEST_F(Extension, TheWindowsButtonsChooseOrCancel)
     QTextStream errorStream(&errors);
 
     // Acts on the window once it shows: picks the third preset and presses Watermark, or
-    // presses Cancel, or presses Escape.
-    enum class Act { Third, Cancel, Escape };
+    // presses Cancel, or presses Escape, or closes the window, or presses Return while
+    // Cancel has the focus (Return means Watermark wherever the focus is).
+    enum class Act { Third, Cancel, Escape, Close, ReturnOnCancel };
     const auto runWith = [&](Act act, QByteArray *png) {
         VQExtensionWindow window;
         QTimer::singleShot(0, &window, [&] {
@@ -376,11 +397,18 @@ TEST_F(Extension, TheWindowsButtonsChooseOrCancel)
                 break;
             case Act::Cancel: QTest::mouseClick(window.cancelButton(), Qt::LeftButton); break;
             case Act::Escape: QTest::keyClick(&window, Qt::Key_Escape); break;
+            case Act::Close: window.close(); break;
+            case Act::ReturnOnCancel:
+                QApplication::setActiveWindow(&window);
+                window.cancelButton()->setFocus();
+                EXPECT_TRUE(window.cancelButton()->hasFocus());
+                QTest::keyClick(window.cancelButton(), Qt::Key_Return);
+                break;
             }
         });
         QBuffer out(png);
         out.open(QIODevice::WriteOnly);
-        return VQExtensionSession(options, window).run(nullptr, &out, errorStream);
+        return runToEnd(VQExtensionSession(options, window), nullptr, &out, errorStream);
     };
     QByteArray png;
     EXPECT_EQ(runWith(Act::Third, &png), 0);
@@ -390,6 +418,55 @@ TEST_F(Extension, TheWindowsButtonsChooseOrCancel)
     EXPECT_TRUE(png.isEmpty());
     EXPECT_EQ(runWith(Act::Escape, &png), 3);
     EXPECT_TRUE(png.isEmpty());
+    EXPECT_EQ(runWith(Act::Close, &png), 3);
+    EXPECT_TRUE(png.isEmpty());
+    EXPECT_EQ(runWith(Act::ReturnOnCancel, &png), 0);
+    EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(150, 200)); // First's 200 pixels
+}
+
+TEST_F(Extension, TheRunWaitsForTheWindowOnTheProgramsOwnLoop)
+{
+    const QString input = writeFile("photo.jpg", sidewaysJPEG());
+    VQExtensionOptions options;
+    QString error;
+    ASSERT_TRUE(options.parse({input}, &error));
+    QByteArray errors;
+    QTextStream errorStream(&errors);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+
+    // Without a window the run has ended when start returns.
+    VQNoWindowPresetChooser noWindow;
+    std::optional<int> status;
+    VQExtensionSession(options, noWindow).start(nullptr, &out, errorStream, [&](int finished) { status = finished; });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(QImage::fromData(png, "PNG").isNull());
+
+    // With one, start returns with the window open and nothing written; the answer ends the
+    // run later, once, from the event loop.
+    png.clear();
+    out.seek(0);
+    status.reset();
+    int ends = 0;
+    VQExtensionWindow window;
+    VQExtensionSession session(options, window);
+    session.start(nullptr, &out, errorStream, [&](int finished) {
+        status = finished;
+        ++ends;
+    });
+    EXPECT_FALSE(status);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(png.isEmpty());
+    QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.watermarkButton(), Qt::LeftButton); });
+    ASSERT_TRUE(VQTestSpinUntil([&] { return status.has_value(); }, 60000));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(150, 200));
+    // Nothing the window does afterwards ends the run again.
+    window.reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, 1);
 }
 
 TEST(ExtensionWindow, PresetsThatShareANameAreToldApart)
@@ -579,7 +656,7 @@ TEST_F(Extension, NothingDoneInTheWindowReachesTheStore)
         QByteArray png;
         QBuffer out(&png);
         out.open(QIODevice::WriteOnly);
-        EXPECT_EQ(VQExtensionSession(options, window).run(nullptr, &out, errorStream), confirm ? 0 : 3);
+        EXPECT_EQ(runToEnd(VQExtensionSession(options, window), nullptr, &out, errorStream), confirm ? 0 : 3);
         if (confirm) {
             // The image is written as the canvas showed it: without the logo.
             const QImage image = QImage::fromData(png, "PNG");
@@ -595,7 +672,7 @@ TEST_F(Extension, NothingDoneInTheWindowReachesTheStore)
     QByteArray png;
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
-    ASSERT_EQ(VQExtensionSession(options, first).run(nullptr, &out, errorStream), 0);
+    ASSERT_EQ(runToEnd(VQExtensionSession(options, first), nullptr, &out, errorStream), 0);
     EXPECT_GT(redPixels(QImage::fromData(png, "PNG")), 1000);
     EXPECT_EQ(storeFiles(container.path()), before);
 }
@@ -628,7 +705,7 @@ TEST_F(Extension, TheWindowShowsWhatWentWrong)
     });
     VQExtensionSession session(options, window);
     session.setNotifier([&](const QString &line) { notified << line; });
-    EXPECT_EQ(session.run(nullptr, nullptr, errorStream), 2);
+    EXPECT_EQ(runToEnd(session, nullptr, nullptr, errorStream), 2);
     EXPECT_TRUE(notice.contains("No preset named \"Nope\"; using \"First\"")) << qPrintable(notice);
     EXPECT_TRUE(message.contains("missing/out.png")) << qPrintable(message);
     EXPECT_TRUE(notified.isEmpty()) << "the window said it: " << qPrintable(notified.join('|'));
