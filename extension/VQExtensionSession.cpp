@@ -58,32 +58,32 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
         errors.flush();
         return int(Failed);
     };
-    const QString inputName = m_options.readsStandardInput() ? QStringLiteral("standard input") : m_options.input;
+    const QString inputName = m_options.readsStandardInput() ? tr("standard input") : m_options.input;
     if (!m_options.output.isEmpty() && taken(m_options.output))
-        return fail(QStringLiteral("%1 exists; nothing written").arg(m_options.output));
+        return fail(tr("%1 exists; nothing written").arg(m_options.output));
 
     // The image, whole, before any window.
     QByteArray data;
     if (m_options.readsStandardInput()) {
         if (!standardInput || !standardInput->isReadable())
-            return fail(QStringLiteral("standard input cannot be read"));
+            return fail(tr("standard input cannot be read"));
         data = standardInput->readAll();
     } else {
         const QFileInfo info(m_options.input);
         if (!info.exists())
-            return fail(QStringLiteral("%1: no such file").arg(inputName));
+            return fail(tr("%1: no such file").arg(inputName));
         if (info.isDir())
-            return fail(QStringLiteral("%1: a folder, not an image").arg(inputName));
+            return fail(tr("%1: a folder, not an image").arg(inputName));
         QFile file(m_options.input);
         if (!file.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("%1: %2").arg(inputName, file.errorString()));
         data = file.readAll();
     }
     if (data.isEmpty())
-        return fail(QStringLiteral("%1: empty, not an image").arg(inputName));
+        return fail(tr("%1: empty, not an image").arg(inputName));
     const std::shared_ptr<VQImageSource> source = VQImageSource::createWithData(data);
     if (!source)
-        return fail(QStringLiteral("%1: not an image quillon-ext can read").arg(inputName));
+        return fail(tr("%1: not an image quillon-ext can read").arg(inputName));
     if (source->createThumbnail(64).isNull())
         return fail(QStringLiteral("%1: %2").arg(inputName, source->lastError()));
 
@@ -91,22 +91,22 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
     VQPresetManager store;
     const QList<VQPresetPtr> presets = store.allPresets();
     if (presets.isEmpty())
-        return fail(store.loadFailed() ? QStringLiteral("the preset store %1 cannot be read").arg(store.presetArchivePath())
-                                       : QStringLiteral("no preset is stored"));
+        return fail(store.loadFailed() ? tr("the preset store %1 cannot be read").arg(store.presetArchivePath())
+                                       : tr("no preset is stored"));
     qsizetype preselected = 0;
     if (!m_options.presetName.isEmpty()) {
         const auto found = std::find_if(presets.cbegin(), presets.cend(),
                                         [&](const VQPresetPtr &p) { return p->name() == m_options.presetName; });
         if (found == presets.cend())
-            errors << "quillon-ext: warning: no preset named \"" << m_options.presetName << "\"; using \""
-                   << presets.first()->name() << "\"\n";
+            errors << "quillon-ext: " << tr("warning: no preset named \"%1\"; using \"%2\"").arg(m_options.presetName, presets.first()->name())
+                   << "\n";
         else
             preselected = found - presets.cbegin();
     }
 
     const std::optional<qsizetype> choice = m_chooser.choosePreset(source, presets, preselected);
     if (!choice || *choice < 0 || *choice >= presets.size()) {
-        errors << "quillon-ext: cancelled by the user (3072)\n";
+        errors << "quillon-ext: " << tr("cancelled by the user (3072)") << "\n";
         errors.flush();
         return Cancelled;
     }
@@ -114,16 +114,16 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
     const VQPresetPtr preset = presets.at(*choice)->renderingCopy();
     const QImage image = VQSaveManager::watermarkCGImageSource(source.get(), preset.get());
     if (image.isNull())
-        return fail(QStringLiteral("%1: %2").arg(inputName, source->lastError().isEmpty() ? QStringLiteral("the image could not be rendered")
+        return fail(QStringLiteral("%1: %2").arg(inputName, source->lastError().isEmpty() ? tr("the image could not be rendered")
                                                                                           : source->lastError()));
     const QByteArray png = pngData(image);
     if (png.isEmpty())
-        return fail(QStringLiteral("the PNG could not be encoded"));
+        return fail(tr("the PNG could not be encoded"));
 
     QString error;
     if (!m_options.output.isEmpty()) {
         if (!VQAtomicFile::write(m_options.output, png, VQAtomicFile::NoReplace, &error))
-            return fail(QStringLiteral("%1: %2; nothing written").arg(m_options.output, error));
+            return fail(tr("%1: %2; nothing written").arg(m_options.output, error));
     } else if (m_options.beside) {
         bool written = false;
         for (int n = 1; n <= kMaxBesideNames && !written; ++n) {
@@ -135,12 +135,12 @@ int VQExtensionSession::run(QIODevice *standardInput, QIODevice *standardOutput,
                 return fail(QStringLiteral("%1: %2").arg(path, error));
         }
         if (!written)
-            return fail(QStringLiteral("no free name beside %1").arg(m_options.input));
+            return fail(tr("no free name beside %1").arg(m_options.input));
     } else {
         if (!standardOutput || standardOutput->write(png) != png.size())
-            return fail(QStringLiteral("standard output cannot be written"));
+            return fail(tr("standard output cannot be written"));
         if (auto *file = qobject_cast<QFile *>(standardOutput); file && !file->flush())
-            return fail(QStringLiteral("standard output cannot be written"));
+            return fail(tr("standard output cannot be written"));
     }
     return Success;
 }

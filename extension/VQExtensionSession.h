@@ -14,6 +14,7 @@
 #include "VQExtensionOptions.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 
@@ -23,6 +24,8 @@ class VQPresetChooser;
 
 class VQExtensionSession
 {
+    Q_DECLARE_TR_FUNCTIONS(VQExtensionSession)
+
 public:
     enum ExitStatus { Success = 0, Failed = 2, Cancelled = 3 };
 
