@@ -1030,6 +1030,13 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
 </context>
 <context>
+    <name>VQTitlebarKeys</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>VQWatermarkCommand</name>
     <message>
         <source>Usage: quillon watermark PATH... --to DIR [OPTIONS]
@@ -1251,7 +1258,11 @@ geschrieben, 2 nichts konnte beginnen.
         <translation>Minimieren</translation>
     </message>
     <message>
-        <source>Zoom</source>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
         <translation>Maximieren</translation>
     </message>
 </context>

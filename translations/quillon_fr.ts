@@ -658,7 +658,7 @@ La ligne de commande : man quillon.</translation>
     </message>
     <message>
         <source>Resize</source>
-        <translation>Redimensionner</translation>
+        <translation>Taille</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1030,13 @@ import   ajoute au stock le préréglage d’un fichier JSON
     </message>
 </context>
 <context>
+    <name>VQTitlebarKeys</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>VQWatermarkCommand</name>
     <message>
         <source>Usage: quillon watermark PATH... --to DIR [OPTIONS]
@@ -1250,7 +1257,11 @@ commencer.
         <translation>Réduire</translation>
     </message>
     <message>
-        <source>Zoom</source>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
         <translation>Agrandir</translation>
     </message>
 </context>
