@@ -265,6 +265,13 @@ Optionen:
     </message>
 </context>
 <context>
+    <name>VQImageBrowserView</name>
+    <message>
+        <source>Photos</source>
+        <translation>Fotos</translation>
+    </message>
+</context>
+<context>
     <name>VQImageImporter</name>
     <message>
         <source>Images (%1)</source>

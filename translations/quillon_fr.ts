@@ -265,6 +265,13 @@ Options :
     </message>
 </context>
 <context>
+    <name>VQImageBrowserView</name>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+</context>
+<context>
     <name>VQImageImporter</name>
     <message>
         <source>Images (%1)</source>

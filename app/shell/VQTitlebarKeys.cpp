@@ -27,8 +27,12 @@ void VQTitlebarKeys::install(QWidget *window, QToolButton *menuButton, QMenu *me
         if (menu->isVisible() || !menuButton->isEnabled())
             return;
         menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
-        if (!menu->actions().isEmpty())
-            menu->setActiveAction(menu->actions().constFirst());
+        for (QAction *action : menu->actions()) {
+            if (action->isEnabled() && !action->isSeparator() && action->isVisible()) {
+                menu->setActiveAction(action);
+                break;
+            }
+        }
     });
     // The buttons do what a click does, and nothing while they are disabled.
     addKeys({fileInformationKey()}, [fileInfoButton] { fileInfoButton->click(); });

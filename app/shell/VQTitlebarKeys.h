@@ -1,7 +1,7 @@
 #pragma once
 
 // The title bar from the keyboard: Tab reaches its buttons, and keys work from anywhere in
-// the window: F10 and the Menu key open the ☰ menu with its first entry active, Ctrl+I
+// the window: F10 and the Menu key open the ☰ menu with its first usable entry active, Ctrl+I
 // shows the file information, Ctrl+Shift+E the share menu. Each button's tooltip names its
 // key in the desktop's form.
 //

@@ -315,13 +315,14 @@ TEST_F(MainControllerTest, TitleBarWorksFromTheKeyboard)
     for (VQWindowButton *button : window->windowButtons())
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
 
-    // F10 and the Menu key open the menu with its first entry active.
+    // F10 and the Menu key open the menu with an entry active for the arrow keys.
     QMenu *menu = controller->menuButton()->menu();
     ASSERT_TRUE(menu);
     for (Qt::Key key : {Qt::Key_F10, Qt::Key_Menu}) {
         QTest::keyClick(controller->editorView(), key);
         EXPECT_TRUE(menu->isVisible()) << key;
-        EXPECT_EQ(menu->activeAction(), menu->actions().constFirst());
+        ASSERT_TRUE(menu->activeAction());
+        EXPECT_TRUE(menu->activeAction()->isEnabled());
         menu->hide();
     }
 
