@@ -1,5 +1,7 @@
 #include "VQApplicationService.h"
 
+#include "VQActivationToken.h"
+
 #include <QUrl>
 
 VQApplicationService::VQApplicationService(QObject *parent) : QDBusAbstractAdaptor(parent) {}
@@ -19,10 +21,15 @@ QStringList VQApplicationService::localPaths(const QStringList &uris)
     return paths;
 }
 
-void VQApplicationService::Activate(const QVariantMap &) { emit activateRequested(); }
-
-void VQApplicationService::Open(const QStringList &uris, const QVariantMap &)
+void VQApplicationService::Activate(const QVariantMap &platform_data)
 {
+    VQActivationToken::adopt(platform_data);
+    emit activateRequested();
+}
+
+void VQApplicationService::Open(const QStringList &uris, const QVariantMap &platform_data)
+{
+    VQActivationToken::adopt(platform_data);
     emit openRequested(localPaths(uris));
     emit activateRequested();
 }

@@ -1,12 +1,14 @@
 // The frameless main window: its form, its own buttons and their shared highlight.
 
 #include "controls/VQStyleKit.h"
+#include "VQActivationToken.h"
 #include "VQTitlebarView.h"
 #include "VQWindow.h"
 #include "VQWindowButton.h"
 #include "VQWindowButtonLayout.h"
 #include "TestSupport.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -207,6 +209,28 @@ TEST(WindowTest, EdgesResizeTheMiddleMoves)
                  {{399, 299}, Qt::RightEdge | Qt::BottomEdge}};
     for (const auto &c : cases)
         EXPECT_EQ(window.edgesAt(c.at), c.edges) << c.at.x() << "," << c.at.y();
+}
+
+} // namespace
+
+namespace {
+
+// A second instance passes its launch's tokens on; the window adopts one only where the
+// window system reads it (Wayland), so X11 and offscreen runs are left as they are.
+TEST(ActivationTokenTest, PassedOnAndAdoptedOnlyOnWayland)
+{
+    qputenv("XDG_ACTIVATION_TOKEN", "token-from-launcher");
+    qputenv("DESKTOP_STARTUP_ID", "startup-42");
+    const QVariantMap data = VQActivationToken::platformData();
+    EXPECT_EQ(data.value("activation-token").toString(), QStringLiteral("token-from-launcher"));
+    EXPECT_EQ(data.value("desktop-startup-id").toString(), QStringLiteral("startup-42"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    EXPECT_TRUE(VQActivationToken::platformData().isEmpty());
+
+    ASSERT_FALSE(QGuiApplication::platformName().startsWith("wayland"));
+    EXPECT_FALSE(VQActivationToken::adopt(data));
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
 }
 
 } // namespace
