@@ -121,5 +121,7 @@ VQMainWindowLayout VQMainWindowLayout::build()
     contentLayout->addWidget(splitter, 1);
     window->setContentView(content);
     parts.contentView = content;
+    // The window opens with the keys on the picture, not on the first title-bar button.
+    parts.editorView->setFocus();
     return parts;
 }

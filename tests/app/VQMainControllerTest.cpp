@@ -295,6 +295,8 @@ TEST_F(MainControllerTest, TitleBarWorksFromTheKeyboard)
     VQWindow *window = controller->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The keys start on the picture; the title bar's buttons are reached by Tab.
+    EXPECT_EQ(QApplication::focusWidget(), controller->editorView());
     struct Case {
         QToolButton *button;
         QKeySequence key;
