@@ -385,7 +385,7 @@ Save (Ctrl+S) writes every photo, watermarked, into a folder; drag a thumbnail o
 The command line: man quillon.</source>
         <translation>Fotos öffnen Sie mit „Öffnen“ (Strg+O), „Ordner öffnen“ (Strg+Umschalt+O) oder indem Sie sie auf das Fenster ziehen.
 Platzieren Sie Wasserzeichen auf dem Bild; die Vorgabe gilt für jedes Foto.
-„Sichern“ (Strg+S) schreibt jedes Foto mit Wasserzeichen in einen Ordner; ziehen Sie eine Miniatur oder das Bild in einen Ordner, um nur diese zu sichern.
+„Speichern“ (Strg+S) schreibt jedes Foto mit Wasserzeichen in einen Ordner; ziehen Sie eine Miniatur oder das Bild in einen Ordner, um nur diese zu speichern.
 
 Zur Befehlszeile: man quillon.</translation>
     </message>
@@ -402,7 +402,7 @@ Zur Befehlszeile: man quillon.</translation>
     </message>
     <message>
         <source>Save…</source>
-        <translation>Sichern …</translation>
+        <translation>Speichern …</translation>
     </message>
     <message>
         <source>Remove Selected Images</source>
@@ -441,7 +441,7 @@ Zur Befehlszeile: man quillon.</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Sichern</translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Share</source>
@@ -629,7 +629,7 @@ Zur Befehlszeile: man quillon.</translation>
     </message>
     <message>
         <source>Resize when saving</source>
-        <translation>Beim Sichern skalieren</translation>
+        <translation>Beim Speichern skalieren</translation>
     </message>
     <message>
         <source>Resize by</source>
@@ -768,7 +768,7 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     <name>VQSavePanel</name>
     <message>
         <source>Save the watermarked images</source>
-        <translation>Bilder mit Wasserzeichen sichern</translation>
+        <translation>Bilder mit Wasserzeichen speichern</translation>
     </message>
     <message>
         <source>Choose…</source>
@@ -780,7 +780,7 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>Save</source>
-        <translation>Sichern</translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Folder:</source>
@@ -795,15 +795,15 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     <name>VQSaveProgressController</name>
     <message>
         <source>Saving images</source>
-        <translation>Bilder werden gesichert</translation>
+        <translation>Bilder werden gespeichert</translation>
     </message>
     <message>
         <source>File being saved</source>
-        <translation>Datei, die gesichert wird</translation>
+        <translation>Datei, die gespeichert wird</translation>
     </message>
     <message>
         <source>Images saved</source>
-        <translation>Gesicherte Bilder</translation>
+        <translation>Gespeicherte Bilder</translation>
     </message>
     <message>
         <source>Progress</source>
@@ -811,7 +811,7 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>Images not saved</source>
-        <translation>Nicht gesicherte Bilder</translation>
+        <translation>Nicht gespeicherte Bilder</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -819,7 +819,7 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>Saving %1</source>
-        <translation>%1 wird gesichert</translation>
+        <translation>%1 wird gespeichert</translation>
     </message>
     <message>
         <source>%1 of %2</source>
@@ -839,7 +839,7 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>%1 of %2 images saved; these were not:</source>
-        <translation>%1 von %2 Bildern gesichert; diese nicht:</translation>
+        <translation>%1 von %2 Bildern gespeichert; diese nicht:</translation>
     </message>
     <message>
         <source>Close</source>
@@ -924,11 +924,11 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>Save As…</source>
-        <translation>Sichern unter …</translation>
+        <translation>Speichern unter …</translation>
     </message>
     <message>
         <source>Save the Image Into</source>
-        <translation>Bild sichern in</translation>
+        <translation>Bild speichern in</translation>
     </message>
     <message>
         <source>Quillon 2 Feedback</source>

@@ -18,8 +18,8 @@ TEST(Translations, ShippedCataloguesAnswerInTheirLanguage)
         const char *save;
         const char *opacity;
     };
-    for (const Case &c : {Case{"de_DE", "Sichern", "Deckkraft"}, Case{"fr_FR", "Enregistrer", "Opacité"},
-                          Case{"de_AT", "Sichern", "Deckkraft"}}) {
+    for (const Case &c : {Case{"de_DE", "Speichern", "Deckkraft"}, Case{"fr_FR", "Enregistrer", "Opacité"},
+                          Case{"de_AT", "Speichern", "Deckkraft"}}) {
         SCOPED_TRACE(c.locale);
         QTranslator translator;
         ASSERT_TRUE(translator.load(QLocale(QString::fromLatin1(c.locale)), "quillon", "_", ":/i18n"));
