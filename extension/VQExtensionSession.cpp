@@ -102,37 +102,37 @@ void VQExtensionSession::start(QIODevice *standardInput, QIODevice *standardOutp
     m_standardOutput = standardOutput;
     m_delivered = false;
     m_deliveryFailed = false;
-    m_inputName = m_options.readsStandardInput() ? QStringLiteral("standard input") : m_options.input;
+    m_inputName = m_options.readsStandardInput() ? tr("standard input") : m_options.input;
     const QString &inputName = m_inputName;
     const bool toStandardOutput = m_options.output.isEmpty() && !m_options.beside;
     if (toStandardOutput && m_standardOutputIsTerminal)
-        return fail(QStringLiteral("PNG data is not written to a terminal; use --output FILE or --beside, "
+        return fail(tr("PNG data is not written to a terminal; use --output FILE or --beside, "
                                    "or redirect standard output"));
     if (!m_options.output.isEmpty() && taken(m_options.output))
-        return fail(QStringLiteral("%1 exists; nothing written").arg(m_options.output));
+        return fail(tr("%1 exists; nothing written").arg(m_options.output));
 
     // The image, whole, before any window.
     QByteArray data;
     if (m_options.readsStandardInput()) {
         if (!standardInput || !standardInput->isReadable())
-            return fail(QStringLiteral("standard input cannot be read"));
+            return fail(tr("standard input cannot be read"));
         data = standardInput->readAll();
     } else {
         const QFileInfo info(m_options.input);
         if (!info.exists())
-            return fail(QStringLiteral("%1: no such file").arg(inputName));
+            return fail(tr("%1: no such file").arg(inputName));
         if (info.isDir())
-            return fail(QStringLiteral("%1: a folder, not an image").arg(inputName));
+            return fail(tr("%1: a folder, not an image").arg(inputName));
         QFile file(m_options.input);
         if (!file.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("%1: %2").arg(inputName, file.errorString()));
         data = file.readAll();
     }
     if (data.isEmpty())
-        return fail(QStringLiteral("%1: empty, not an image").arg(inputName));
+        return fail(tr("%1: empty, not an image").arg(inputName));
     m_source = VQImageSource::createWithData(data);
     if (!m_source)
-        return fail(QStringLiteral("%1: not an image quillon-ext can read").arg(inputName));
+        return fail(tr("%1: not an image quillon-ext can read").arg(inputName));
     if (m_source->createThumbnail(64).isNull())
         return fail(QStringLiteral("%1: %2").arg(inputName, m_source->lastError()));
 
@@ -142,8 +142,8 @@ void VQExtensionSession::start(QIODevice *standardInput, QIODevice *standardOutp
     const VQPresetChoice choice(presets, m_options.presetName);
     if (!choice.usable()) {
         if (m_store->loadFailed())
-            return fail(QStringLiteral("the preset store %1 cannot be read; nothing written").arg(m_store->presetArchivePath()));
-        return fail(QStringLiteral("no preset is stored; make one in Quillon first (nothing written)"));
+            return fail(tr("the preset store %1 cannot be read; nothing written").arg(m_store->presetArchivePath()));
+        return fail(tr("no preset is stored; make one in Quillon first (nothing written)"));
     }
 
     // Copies for the run: what the person changes in the window reaches the image written,
@@ -155,7 +155,7 @@ void VQExtensionSession::start(QIODevice *standardInput, QIODevice *standardOutp
 
     const bool window = m_chooser.showsMessages();
     for (const QString &warning : choice.warnings()) {
-        errors << "quillon-ext: warning: " << warning << "\n";
+        errors << "quillon-ext: " << tr("warning: %1").arg(warning) << "\n";
         if (!window && m_notifier)
             m_notifier(warning);
     }
@@ -170,7 +170,7 @@ void VQExtensionSession::start(QIODevice *standardInput, QIODevice *standardOutp
 QString VQExtensionSession::deliver(qsizetype index)
 {
     if (!m_finished || m_delivered || index < 0 || index >= m_working.size())
-        return QStringLiteral("no such preset");
+        return tr("no such preset");
     const QString error = write(m_source, m_working.at(index), m_inputName, m_standardOutput);
     if (error.isEmpty()) {
         m_delivered = true;
@@ -190,7 +190,7 @@ void VQExtensionSession::chosen(std::optional<qsizetype> index)
         return finish(Success);
     if (m_deliveryFailed)
         return finish(Failed);
-    *m_errors << "quillon-ext: cancelled; nothing written\n";
+    *m_errors << "quillon-ext: " << tr("cancelled; nothing written") << "\n";
     m_errors->flush();
     finish(Cancelled);
 }
@@ -201,16 +201,16 @@ QString VQExtensionSession::write(const std::shared_ptr<VQImageSource> &source, 
     const VQPresetPtr preset = chosen->renderingCopy();
     const QImage image = VQSaveManager::watermarkCGImageSource(source.get(), preset.get());
     if (image.isNull())
-        return QStringLiteral("%1: %2; nothing written")
-            .arg(inputName, source->lastError().isEmpty() ? QStringLiteral("the image could not be rendered") : source->lastError());
+        return tr("%1: %2; nothing written")
+            .arg(inputName, source->lastError().isEmpty() ? tr("the image could not be rendered") : source->lastError());
     const QByteArray png = pngData(image);
     if (png.isEmpty())
-        return QStringLiteral("the PNG could not be encoded; nothing written");
+        return tr("the PNG could not be encoded; nothing written");
 
     QString error;
     if (!m_options.output.isEmpty()) {
         if (!VQAtomicFile::write(m_options.output, png, VQAtomicFile::NoReplace, &error))
-            return QStringLiteral("%1: %2; nothing written").arg(m_options.output, error);
+            return tr("%1: %2; nothing written").arg(m_options.output, error);
     } else if (m_options.beside) {
         bool written = false;
         for (int n = 1; n <= kMaxBesideNames && !written; ++n) {
@@ -219,15 +219,15 @@ QString VQExtensionSession::write(const std::shared_ptr<VQImageSource> &source, 
                 continue;
             written = VQAtomicFile::write(path, png, VQAtomicFile::NoReplace, &error);
             if (!written && !taken(path)) // a real failure, not a name taken meanwhile
-                return QStringLiteral("%1: %2; nothing written").arg(path, error);
+                return tr("%1: %2; nothing written").arg(path, error);
         }
         if (!written)
-            return QStringLiteral("no free name beside %1; nothing written").arg(m_options.input);
+            return tr("no free name beside %1; nothing written").arg(m_options.input);
     } else {
         if (!standardOutput || standardOutput->write(png) != png.size())
-            return QStringLiteral("standard output cannot be written");
+            return tr("standard output cannot be written");
         if (auto *file = qobject_cast<QFile *>(standardOutput); file && !file->flush())
-            return QStringLiteral("standard output cannot be written");
+            return tr("standard output cannot be written");
     }
     return {};
 }

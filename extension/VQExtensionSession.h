@@ -22,6 +22,7 @@
 #include "VQExtensionOptions.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 
@@ -38,6 +39,8 @@ class VQPresetManager;
 
 class VQExtensionSession
 {
+    Q_DECLARE_TR_FUNCTIONS(VQExtensionSession)
+
 public:
     enum ExitStatus { Success = 0, Failed = 2, Cancelled = 3 };
 

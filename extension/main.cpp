@@ -6,6 +6,7 @@
 #include "VQFileManagerActions.h"
 #include "VQNoWindowPresetChooser.h"
 #include "controls/VQStyleKit.h"
+#include "controls/VQTranslations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     }
     if (options.installActions || options.uninstallActions) {
         QCoreApplication app(argc, argv);
+        VQTranslations::install();
         QStringList done;
         const bool ok = options.installActions
                             ? VQFileManagerActions::install(QCoreApplication::applicationFilePath(), &done, &error)
@@ -74,6 +76,7 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<QApplication>(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("quillon-ext"));
+    VQTranslations::install();
 
     // The window shows the image with the preset pop-up, Cancel and "Watermark";
     // --no-window takes the preselected preset.

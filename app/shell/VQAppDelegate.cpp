@@ -1,5 +1,6 @@
 #include "VQAppDelegate.h"
 
+#include "VQActivationToken.h"
 #include "VQApplicationService.h"
 #include "editor/VQFileDragMimeData.h"
 #include "VQEditingController.h"
@@ -61,8 +62,9 @@ bool VQAppDelegate::sendOpenToRunningInstance(const QStringList &paths)
                                QStringLiteral("org.freedesktop.Application"), QDBusConnection::sessionBus());
     if (!application.isValid())
         return false;
-    const QDBusMessage reply = uris.isEmpty() ? application.call(QStringLiteral("Activate"), QVariantMap())
-                                              : application.call(QStringLiteral("Open"), uris, QVariantMap());
+    const QVariantMap platformData = VQActivationToken::platformData();
+    const QDBusMessage reply = uris.isEmpty() ? application.call(QStringLiteral("Activate"), platformData)
+                                              : application.call(QStringLiteral("Open"), uris, platformData);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

@@ -1,5 +1,7 @@
 #include "VQApplicationService.h"
 
+#include "VQActivationToken.h"
+
 #include <QDBusConnection>
 #include <QUrl>
 
@@ -28,10 +30,15 @@ QStringList VQApplicationService::actionNames()
     return {QStringLiteral("open"), QStringLiteral("open-folder"), QStringLiteral("save"), QStringLiteral("quit")};
 }
 
-void VQApplicationService::Activate(const QVariantMap &) { emit m_requests->activateRequested(); }
-
-void VQApplicationService::Open(const QStringList &uris, const QVariantMap &)
+void VQApplicationService::Activate(const QVariantMap &platform_data)
 {
+    VQActivationToken::adopt(platform_data);
+    emit m_requests->activateRequested();
+}
+
+void VQApplicationService::Open(const QStringList &uris, const QVariantMap &platform_data)
+{
+    VQActivationToken::adopt(platform_data);
     emit m_requests->openRequested(localPaths(uris));
     emit m_requests->activateRequested();
 }

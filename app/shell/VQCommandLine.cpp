@@ -33,11 +33,11 @@ bool VQCommandLine::canWriteInto(const QString &folder, QString *reason)
 {
     const QFileInfo info(folder);
     if (!info.exists()) {
-        *reason = QStringLiteral("no such folder");
+        *reason = tr("no such folder");
         return false;
     }
     if (!info.isDir()) {
-        *reason = QStringLiteral("not a folder");
+        *reason = tr("not a folder");
         return false;
     }
     QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".quillon-probe-XXXXXX")));
@@ -53,7 +53,7 @@ bool VQCommandLine::canWriteInto(const QString &folder, QString *reason)
 
 QString VQCommandLine::usage()
 {
-    return QStringLiteral(
+    return tr(
         "Usage: quillon [COMMAND] [OPTIONS]\n"
         "\n"
         "Without a command, quillon opens its window.\n"
@@ -97,6 +97,6 @@ int VQCommandLine::run(const QStringList &arguments)
         return VQWatermarkCommand::run(rest);
     if (command == QLatin1String("presets"))
         return VQPresetsCommand::run(rest);
-    QTextStream(stderr) << "quillon: unknown command or option '" << command << "'\n\n" << usage();
+    QTextStream(stderr) << "quillon: " << tr("unknown command or option '%1'").arg(command) << "\n\n" << usage();
     return UsageError;
 }

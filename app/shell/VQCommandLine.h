@@ -9,12 +9,15 @@
 // Exit status: 0 success, 1 some images were not written, 2 usage error or nothing could
 // start (empty or unreadable preset store, destination that cannot be written).
 
+#include <QCoreApplication>
 #include <QStringList>
 
 class QTextStream;
 
 class VQCommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(VQCommandLine)
+
 public:
     enum ExitStatus { Success = 0, SomeFailed = 1, UsageError = 2 };
 

@@ -43,9 +43,9 @@ void VQCommandProgress::draw()
     if (!m_visible)
         return;
     const qint64 elapsed = m_clock.elapsed();
-    QString line = QStringLiteral("%1 of %2  %3  %4 elapsed").arg(m_completed).arg(m_total).arg(m_file, clock(elapsed));
+    QString line = tr("%1 of %2  %3  %4 elapsed").arg(m_completed).arg(m_total).arg(m_file, clock(elapsed));
     if (m_completed > 0 && m_completed < m_total)
-        line += QStringLiteral(", about %1 left").arg(clock(elapsed * (m_total - m_completed) / m_completed));
+        line += tr(", about %1 left").arg(clock(elapsed * (m_total - m_completed) / m_completed));
     if (line.size() > 100)
         line = line.left(97) + QStringLiteral("...");
     const int width = int(line.size());

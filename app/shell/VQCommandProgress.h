@@ -5,6 +5,7 @@
 
 #include "pipeline/VQSaveManager.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -12,6 +13,8 @@ class VQBatchReport;
 
 class VQCommandProgress : public VQSaveProgressDelegate
 {
+    Q_DECLARE_TR_FUNCTIONS(VQCommandProgress)
+
 public:
     explicit VQCommandProgress(bool visible);
 

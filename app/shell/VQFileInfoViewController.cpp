@@ -53,7 +53,9 @@ QString VQFileInfoViewController::dimensionsText(double width, double height, un
 {
     if (orientation >= 5 && orientation <= 8)
         std::swap(width, height);
-    return tr("%1 x %2 pixels").arg(QString::number(width, 'f', 0), QString::number(height, 'f', 0));
+    // In the locale's form: "6.000 × 4.000 Pixel" for a German reader.
+    const QLocale locale;
+    return tr("%1 x %2 pixels").arg(locale.toString(qRound64(width)), locale.toString(qRound64(height)));
 }
 
 void VQFileInfoViewController::setFileInfoForSource(const VQImageSource *source)

@@ -24,6 +24,7 @@ constexpr int kDragImageSize = 150;
 VQImageBrowserView::VQImageBrowserView(QWidget *parent) : QListView(parent)
 {
     setObjectName(QStringLiteral("imageBrowser"));
+    setAccessibleName(tr("Photos"));
     setViewMode(QListView::IconMode);
     setFlow(QListView::LeftToRight);
     setWrapping(false);

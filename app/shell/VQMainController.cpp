@@ -8,6 +8,7 @@
 #include "VQImageImporter.h"
 #include "VQMainMenu.h"
 #include "VQMainWindowLayout.h"
+#include "VQTitlebarKeys.h"
 #include "pipeline/VQModel.h"
 #include "runtime/VQNotificationCenter.h"
 #include "pipeline/VQPresetManager.h"
@@ -94,6 +95,8 @@ void VQMainController::buildWindow()
     m_menu = new VQMainMenu(this, m_window, m_menuButton);
     m_share = new VQShareController(m_editorView, m_shareButton, m_window, this);
     m_fileInfo = new VQFileInfoViewController(m_window);
+    VQTitlebarKeys::install(m_window, m_menuButton, m_menu->menu(), m_openButton, m_saveButton, m_shareButton,
+                            m_fileInfoButton);
 }
 void VQMainController::wire()
 {

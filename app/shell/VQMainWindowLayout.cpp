@@ -40,11 +40,17 @@ VQMainWindowLayout VQMainWindowLayout::build()
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
 
-    // Title bar: the window's buttons sit over its left end (placed by the window).
+    // Title bar: the window's buttons sit over its ends, where the desktop puts them (placed
+    // by the window); the bar's own buttons keep clear of them.
     auto *titlebar = new VQTitlebarView(content);
     parts.titlebar = titlebar;
     auto *bar = new QHBoxLayout(titlebar);
-    bar->setContentsMargins(80, 4, 10, 4);
+    const auto keepClearOfWindowButtons = [window, bar] {
+        const QMargins room = window->buttonMargins();
+        bar->setContentsMargins(room.left() + 10, 4, room.right() + 10, 4);
+    };
+    keepClearOfWindowButtons();
+    QObject::connect(window, &VQWindow::buttonMarginsChanged, titlebar, keepClearOfWindowButtons);
     bar->setSpacing(6);
     auto *menuButton = new QToolButton(titlebar);
     parts.menuButton = menuButton;
@@ -115,5 +121,7 @@ VQMainWindowLayout VQMainWindowLayout::build()
     contentLayout->addWidget(splitter, 1);
     window->setContentView(content);
     parts.contentView = content;
+    // The window opens with the keys on the picture, not on the first title-bar button.
+    parts.editorView->setFocus();
     return parts;
 }

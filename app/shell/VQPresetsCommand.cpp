@@ -20,7 +20,7 @@ QTextStream &err() { return VQCommandLine::standardError(); }
 
 QString VQPresetsCommand::usage()
 {
-    return QStringLiteral(
+    return tr(
         "Usage: quillon presets [list] [--container DIR]\n"
         "       quillon presets export NAME [--container DIR]\n"
         "       quillon presets import FILE [--container DIR]\n"
@@ -37,7 +37,7 @@ int VQPresetsCommand::run(const QStringList &arguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({container, help});
     const auto usageError = [](const QString &message) {
-        err() << "quillon presets: " << message << "\nTry 'quillon presets --help'.\n";
+        err() << "quillon presets: " << message << "\n" << tr("Try 'quillon presets --help'.") << "\n";
         return int(VQCommandLine::UsageError);
     };
     if (!parser.parse(QStringList{QStringLiteral("quillon")} + arguments))
@@ -54,12 +54,12 @@ int VQPresetsCommand::run(const QStringList &arguments)
     const int expected = action == QLatin1String("list") ? 1 : 2;
     if (words.size() > expected || (action != QLatin1String("list") && words.size() != 2))
         return usageError(action == QLatin1String("list") || action == QLatin1String("export") || action == QLatin1String("import")
-                              ? QStringLiteral("wrong number of arguments for '%1'").arg(action)
-                              : QStringLiteral("unknown action '%1'").arg(action));
+                              ? tr("wrong number of arguments for '%1'").arg(action)
+                              : tr("unknown action '%1'").arg(action));
 
     VQPresetManager store(false);
     if (store.loadFailed()) {
-        err() << "quillon presets: the preset store " << store.presetArchivePath() << " cannot be read\n";
+        err() << "quillon presets: " << tr("the preset store %1 cannot be read").arg(store.presetArchivePath()) << "\n";
         return VQCommandLine::UsageError;
     }
 
@@ -72,7 +72,7 @@ int VQPresetsCommand::run(const QStringList &arguments)
     if (action == QLatin1String("export")) {
         const VQPresetPtr preset = store.presetWithName(words.at(1).trimmed());
         if (!preset) {
-            err() << "quillon presets: no preset named \"" << words.at(1).trimmed() << "\"\n";
+            err() << "quillon presets: " << tr("no preset named \"%1\"").arg(words.at(1).trimmed()) << "\n";
             return VQCommandLine::UsageError;
         }
         const QByteArray json = VQPresetJSON::exportPreset(preset);
@@ -82,12 +82,12 @@ int VQPresetsCommand::run(const QStringList &arguments)
     if (action == QLatin1String("import")) {
         QFile file(VQCommandLine::localPath(words.at(1)));
         if (!file.open(QIODevice::ReadOnly)) {
-            err() << "quillon presets: cannot read " << words.at(1) << ": " << file.errorString() << "\n";
+            err() << "quillon presets: " << tr("cannot read %1: %2").arg(words.at(1), file.errorString()) << "\n";
             return VQCommandLine::UsageError;
         }
         // A JSON preset is small; anything huge is not one.
         if (file.size() > 64 * 1024 * 1024) {
-            err() << "quillon presets: " << words.at(1) << ": too large to be a preset\n";
+            err() << "quillon presets: " << tr("%1: too large to be a preset").arg(words.at(1)) << "\n";
             return VQCommandLine::UsageError;
         }
         QString error;
@@ -100,11 +100,11 @@ int VQPresetsCommand::run(const QStringList &arguments)
             preset->setUuid(QUuid::createUuid());
         store.insertObject(preset, store.count());
         if (!store.waitForPendingSaves()) {
-            err() << "quillon presets: the preset store could not be written\n";
+            err() << "quillon presets: " << tr("the preset store could not be written") << "\n";
             return VQCommandLine::SomeFailed;
         }
-        QTextStream(stdout) << "Imported \"" << preset->name() << "\"\n";
+        QTextStream(stdout) << tr("Imported \"%1\"").arg(preset->name()) << "\n";
         return VQCommandLine::Success;
     }
-    return usageError(QStringLiteral("unknown action '%1'").arg(action));
+    return usageError(tr("unknown action '%1'").arg(action));
 }

@@ -49,5 +49,9 @@ void VQToolbarButton::paintEvent(QPaintEvent *event)
     painter.fillPath(path, gradient);
     painter.setPen(QPen(VQStyleKit::shadowWithLevel(VQStyleKit::titlebarGradientColor(), 0.35), 1));
     painter.drawPath(path);
+    if (hasFocus()) {
+        painter.setPen(QPen(VQStyleKit::focusRingColor(), 2));
+        painter.drawRoundedRect(plate.adjusted(-1, -1, 1, 1), 5, 5);
+    }
     icon().paint(&painter, plate.toRect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }

@@ -101,7 +101,7 @@ QString formatSeconds(qint64 ms)
 
 QString VQWatermarkCommand::usage()
 {
-    return QStringLiteral(
+    return tr(
         "Usage: quillon watermark PATH... --to DIR [OPTIONS]\n"
         "\n"
         "Watermarks each image file, and every image inside each folder (subfolders included),\n"
@@ -154,7 +154,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
                        report, help});
 
     const auto usageError = [](const QString &message) {
-        err() << "quillon watermark: " << message << "\n" << "Try 'quillon watermark --help'.\n";
+        err() << "quillon watermark: " << message << "\n" << tr("Try 'quillon watermark --help'.") << "\n";
         err().flush();
         return int(VQCommandLine::UsageError);
     };
@@ -168,9 +168,9 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     for (const QString &argument : parser.positionalArguments())
         paths << VQCommandLine::localPath(argument);
     if (paths.isEmpty())
-        return usageError(QStringLiteral("no image or folder given"));
+        return usageError(tr("no image or folder given"));
     if (!parser.isSet(to))
-        return usageError(QStringLiteral("no destination given (--to DIR)"));
+        return usageError(tr("no destination given (--to DIR)"));
 
     const auto number = [&](const QCommandLineOption &option, qint64 low, qint64 high, qint64 fallback, bool *ok) {
         if (!parser.isSet(option))
@@ -182,19 +182,19 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     bool ok = true;
     const qint64 digitCount = number(digits, 0, 32, 3, &ok);
     if (!ok)
-        return usageError(QStringLiteral("--digits takes a number from 0 to 32"));
+        return usageError(tr("--digits takes a number from 0 to 32"));
     const qint64 style = number(dateStyle, 0, 2, 0, &ok);
     if (!ok)
-        return usageError(QStringLiteral("--date-style takes 0, 1 or 2"));
+        return usageError(tr("--date-style takes 0, 1 or 2"));
     const qint64 jobCount = number(jobs, 1, 256, QThread::idealThreadCount(), &ok);
     if (!ok)
-        return usageError(QStringLiteral("--jobs takes a number from 1 to 256"));
+        return usageError(tr("--jobs takes a number from 1 to 256"));
     const qint64 pixelLimit = number(maxPixels, 1, std::numeric_limits<qint64>::max(), VQImageSource::maxPixelCount(), &ok);
     if (!ok)
-        return usageError(QStringLiteral("--max-pixels takes a positive number"));
+        return usageError(tr("--max-pixels takes a positive number"));
     qint64 shardIndex = 0, shardCount = 1;
     if (parser.isSet(shard) && !parseShard(parser.value(shard), &shardIndex, &shardCount))
-        return usageError(QStringLiteral("--shard takes K/N with 0 <= K < N"));
+        return usageError(tr("--shard takes K/N with 0 <= K < N"));
     VQImageSource::setMaxPixelCount(pixelLimit);
     if (parser.isSet(container))
         VQContainer::setContainerPathOverride(VQCommandLine::localPath(parser.value(container)));
@@ -203,16 +203,16 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     const QString destination = QDir(VQCommandLine::localPath(parser.value(to))).absolutePath();
     QString reason;
     if (!VQCommandLine::canWriteInto(destination, &reason)) {
-        err() << "quillon watermark: cannot write into " << destination << ": " << reason << "\n";
+        err() << "quillon watermark: " << tr("cannot write into %1: %2").arg(destination, reason) << "\n";
         return VQCommandLine::UsageError;
     }
     auto store = std::make_shared<VQPresetManager>(false);
     if (store->loadFailed()) {
-        err() << "quillon watermark: the preset store " << store->presetArchivePath() << " cannot be read\n";
+        err() << "quillon watermark: " << tr("the preset store %1 cannot be read").arg(store->presetArchivePath()) << "\n";
         return VQCommandLine::UsageError;
     }
     if (store->count() == 0) {
-        err() << "quillon watermark: the preset store " << store->presetArchivePath() << " holds no preset\n";
+        err() << "quillon watermark: " << tr("the preset store %1 holds no preset").arg(store->presetArchivePath()) << "\n";
         return VQCommandLine::UsageError;
     }
     VQPresetPtr chosen;
@@ -220,8 +220,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         const QString name = parser.value(preset).trimmed();
         chosen = store->presetWithName(name);
         if (!chosen)
-            err() << "quillon watermark: warning: no preset named \"" << name << "\"; using \""
-                  << store->firstPreset()->name() << "\"\n";
+            err() << "quillon watermark: " << tr("warning: no preset named \"%1\"; using \"%2\"").arg(name, store->firstPreset()->name()) << "\n";
         err().flush();
     }
     if (!chosen)
@@ -235,7 +234,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     if (parser.isSet(report)) {
         const QString reportPath = VQCommandLine::localPath(parser.value(report));
         if (!batchReport.open(reportPath, &reason)) {
-            err() << "quillon watermark: cannot write the report " << reportPath << ": " << reason << "\n";
+            err() << "quillon watermark: " << tr("cannot write the report %1: %2").arg(reportPath, reason) << "\n";
             return VQCommandLine::UsageError;
         }
     }
@@ -258,7 +257,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
             VQSaveOutcome missing;
             missing.source = QFileInfo(path).absoluteFilePath();
             missing.status = VQSaveOutcome::Unreadable;
-            missing.reason = QStringLiteral("no such file or folder");
+            missing.reason = QStringLiteral(QT_TR_NOOP("no such file or folder"));
             early << missing;
         }
     }
@@ -296,7 +295,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         outcome.source = candidate.path();
         if (!candidate.readable) {
             outcome.status = VQSaveOutcome::Unreadable;
-            outcome.reason = QStringLiteral("not an image Quillon can read");
+            outcome.reason = QStringLiteral(QT_TR_NOOP("not an image Quillon can read"));
             early << outcome;
             continue;
         }
@@ -306,8 +305,8 @@ int VQWatermarkCommand::run(const QStringList &arguments)
             // is written once.
             const bool gone = VQModel::imageFilesAtPath(outcome.source).isEmpty();
             outcome.status = gone ? VQSaveOutcome::Unreadable : VQSaveOutcome::Skipped;
-            outcome.reason = gone ? QStringLiteral("the file can no longer be read")
-                                  : QStringLiteral("the same file as another in the list");
+            outcome.reason = gone ? QStringLiteral(QT_TR_NOOP("the file can no longer be read"))
+                                  : QStringLiteral(QT_TR_NOOP("the same file as another in the list"));
             early << outcome;
             continue;
         }
@@ -358,7 +357,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     int written = 0, skipped = 0, withWarnings = 0;
     QStringList problems;
     for (const VQSaveOutcome &outcome : early + outcomes) {
-        const QString source = outcome.source.isEmpty() ? QStringLiteral("(image %1)").arg(outcome.index + 1) : outcome.source;
+        const QString source = outcome.source.isEmpty() ? tr("(image %1)").arg(outcome.index + 1) : outcome.source;
         if (outcome.written()) {
             ++written;
             if (!outcome.warnings.isEmpty())
@@ -368,21 +367,22 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         } else if (outcome.status == VQSaveOutcome::Skipped) {
             ++skipped;
         } else {
-            problems << QStringLiteral("%1: %2").arg(source, outcome.reason);
+            // The report keeps the reason in its fixed form; the person reads it in their language.
+            problems << tr("%1: %2").arg(source, tr(outcome.reason.toUtf8().constData()));
         }
     }
     for (const QString &problem : problems)
         err() << "quillon watermark: " << problem << "\n";
-    err() << "quillon watermark: " << written << (written == 1 ? " image" : " images") << " written";
+    err() << "quillon watermark: " << (written == 1 ? tr("%1 image written") : tr("%1 images written")).arg(written);
     if (withWarnings)
-        err() << " (" << withWarnings << " with warnings)";
+        err() << " " << tr("(%1 with warnings)").arg(withWarnings);
     err() << ", ";
     if (skipped)
-        err() << skipped << " skipped, ";
-    err() << problems.size() << " not written";
+        err() << tr("%1 skipped").arg(skipped) << ", ";
+    err() << tr("%1 not written").arg(problems.size());
     if (others)
-        err() << ", " << others << (others == 1 ? " other file" : " other files") << " left alone";
-    err() << ", in " << formatSeconds(clock.elapsed()) << " (preset \"" << chosen->name() << "\")\n";
+        err() << ", " << (others == 1 ? tr("%1 other file left alone") : tr("%1 other files left alone")).arg(others);
+    err() << ", " << tr("in %1 (preset \"%2\")").arg(formatSeconds(clock.elapsed()), chosen->name()) << "\n";
     err().flush();
     return problems.isEmpty() ? VQCommandLine::Success : VQCommandLine::SomeFailed;
 }

@@ -3,17 +3,20 @@
 #include "controls/VQStyleKit.h"
 #include "VQWindowButton.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
-constexpr int kButtonTop = 15;
-constexpr int kButtonLeft = 13;
-constexpr int kButtonGap = 7;
+// The buttons sit centred in the title bar's height, kButtonInset from the window's edge.
+constexpr int kTitlebarHeight = 43;
+constexpr int kButtonInset = 8;
+constexpr int kButtonGap = 4;
 constexpr double kCornerRadius = 5;
 }
 
@@ -65,13 +68,79 @@ void VQWindow::setContentView(QWidget *view)
     layoutButtons();
 }
 
+VQWindowButton *VQWindow::button(VQWindowButtonLayout::Button which) const
+{
+    switch (which) {
+    case VQWindowButtonLayout::Button::Minimise: return m_miniaturize;
+    case VQWindowButtonLayout::Button::Maximise: return m_zoom;
+    case VQWindowButtonLayout::Button::Close: return m_close;
+    }
+    return nullptr;
+}
+
+void VQWindow::setButtonLayout(const VQWindowButtonLayout &layout)
+{
+    m_buttonLayout = layout;
+    layoutButtons();
+}
+
+QMargins VQWindow::buttonMargins() const
+{
+    const auto room = [this](const QList<VQWindowButtonLayout::Button> &side) {
+        int width = 0;
+        for (auto which : side)
+            width += button(which)->width() + kButtonGap;
+        return side.isEmpty() ? 0 : width - kButtonGap + kButtonInset;
+    };
+    return {room(m_buttonLayout.left), 0, room(m_buttonLayout.right), 0};
+}
+
 void VQWindow::layoutButtons()
 {
-    int x = kButtonLeft;
-    for (VQWindowButton *button : {m_close, m_miniaturize, m_zoom}) {
-        button->move(x, kButtonTop);
+    // setTabOrder cannot move the focus chain's first widget; given its parent again, a
+    // widget goes to the chain's end.
+    for (VQWindowButton *button : windowButtons()) {
+        if (nextInFocusChain() == button && m_contentView) {
+            button->setParent(nullptr);
+            button->setParent(this);
+        }
+    }
+    // Shown ones stay shown (hiding would take the keyboard focus off them).
+    const auto shown = m_buttonLayout.left + m_buttonLayout.right;
+    for (auto which : {VQWindowButtonLayout::Button::Minimise, VQWindowButtonLayout::Button::Maximise,
+                       VQWindowButtonLayout::Button::Close})
+        button(which)->setVisible(shown.contains(which));
+    const int top = (kTitlebarHeight - m_close->height() + 1) / 2;
+    int x = kButtonInset;
+    for (auto which : m_buttonLayout.left) {
+        VQWindowButton *button = this->button(which);
+        button->move(x, top);
         x += button->width() + kButtonGap;
     }
+    x = width() - kButtonInset;
+    for (auto it = m_buttonLayout.right.crbegin(); it != m_buttonLayout.right.crend(); ++it) {
+        VQWindowButton *button = this->button(*it);
+        x -= button->width();
+        button->move(x, top);
+        x -= kButtonGap;
+    }
+    // Tab goes through them in the order they are shown, after the window's own content,
+    // so that the window never opens with the focus on one of them. The chain is a ring
+    // through the window: its last widget is the window's previous.
+    for (auto which : shown) {
+        QWidget *last = previousInFocusChain();
+        if (last != button(which))
+            setTabOrder(last, button(which));
+    }
+    emit buttonMarginsChanged();
+}
+
+void VQWindow::refreshButtonHighlight()
+{
+    bool under = false;
+    for (VQWindowButton *button : windowButtons())
+        under = under || (button->isVisible() && button->rect().contains(button->mapFromGlobal(QCursor::pos())));
+    setButtonsHighlighted(under);
 }
 
 void VQWindow::setButtonsHighlighted(bool highlighted)
@@ -86,6 +155,10 @@ void VQWindow::toggleZoom()
         showNormal();
     else
         showMaximized();
+    // The window changes size under the pointer: the buttons are lit again only if it is
+    // still over one of them.
+    setButtonsHighlighted(false);
+    QTimer::singleShot(0, this, &VQWindow::refreshButtonHighlight);
 }
 
 bool VQWindow::eventFilter(QObject *watched, QEvent *event)
@@ -155,13 +228,19 @@ void VQWindow::mouseMoveEvent(QMouseEvent *event)
 
 void VQWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !edgesAt(event->position().toPoint()))
-        toggleZoom();
+    if (event->button() != Qt::LeftButton || edgesAt(event->position().toPoint()))
+        return;
+    switch (m_buttonLayout.doubleClick) {
+    case VQWindowButtonLayout::DoubleClick::ToggleMaximise: toggleZoom(); break;
+    case VQWindowButtonLayout::DoubleClick::Minimise: showMinimized(); break;
+    case VQWindowButtonLayout::DoubleClick::Nothing: break;
+    }
 }
 
 void VQWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutButtons();
     emit resized();
 }
 
@@ -170,4 +249,10 @@ void VQWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ScreenChangeInternal)
         emit devicePixelRatioChanged();
+    if (event->type() == QEvent::WindowStateChange) {
+        for (VQWindowButton *button : windowButtons())
+            button->setMaximised(isMaximized());
+        setButtonsHighlighted(false);
+        QTimer::singleShot(0, this, &VQWindow::refreshButtonHighlight);
+    }
 }

@@ -3,17 +3,21 @@
 // The main window: frameless, resizable and translucent, with a dark body whose corners
 // are rounded by 5 pixels. It always has this form, whatever flags a caller passes.
 //
-// The window draws its own close, minimise and zoom buttons in the top-left corner: 15
-// pixels below the top edge, the close button 13 pixels from the left edge, 7 pixels
-// between neighbours; all three show their symbols together while the pointer is over any
-// of them. A press on the window's background moves the window; a press within a few
+// The window draws its own close, minimise and maximise buttons where the desktop puts
+// them (VQWindowButtonLayout: by default on the right, minimise, maximise, close), centred
+// in the title bar's height, each a 24-pixel target; all of them light up together while
+// the pointer is over any of them, and a double click on the background does what the
+// desktop's setting says. A press on the window's background moves the window; a press within a few
 // pixels of an edge resizes it, both through the window system (so snapping and Wayland
 // work). Text fields inside show the kit's selection colours.
 //
 // Coordinates: widget pixels, origin at the top left.
 // Threads: main thread only.
 
+#include "VQWindowButtonLayout.h"
+
 #include <QList>
+#include <QMargins>
 #include <QWidget>
 
 class VQWindowButton;
@@ -35,6 +39,13 @@ public:
     // In the order minimise, close, zoom.
     QList<VQWindowButton *> windowButtons() const;
 
+    // Where the buttons go (the desktop's layout unless set); the buttons move at once.
+    void setButtonLayout(const VQWindowButtonLayout &layout);
+    const VQWindowButtonLayout &buttonLayout() const { return m_buttonLayout; }
+    // The room the buttons take at the left and right ends of the title bar, for its own
+    // contents to keep clear of.
+    QMargins buttonMargins() const;
+
     // Width of the band along each edge that resizes the window.
     static constexpr int kResizeMargin = 5;
     // Which edges a point (widget coordinates) is near; none in the middle.
@@ -42,6 +53,7 @@ public:
 
 signals:
     void resized();
+    void buttonMarginsChanged();
     void devicePixelRatioChanged();
 
 protected:
@@ -57,9 +69,14 @@ private:
     void layoutButtons();
     void setButtonsHighlighted(bool highlighted);
     void toggleZoom();
+    // Lights the buttons if the pointer is over one of them now (after a maximise or a
+    // restore moves them away from under it, no leave event comes).
+    void refreshButtonHighlight();
+    VQWindowButton *button(VQWindowButtonLayout::Button which) const;
 
     QWidget *m_contentView = nullptr;
     VQWindowButton *m_close = nullptr;
     VQWindowButton *m_miniaturize = nullptr;
     VQWindowButton *m_zoom = nullptr;
+    VQWindowButtonLayout m_buttonLayout = VQWindowButtonLayout::desktop();
 };

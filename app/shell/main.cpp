@@ -1,6 +1,7 @@
 // quillon: the desktop application, or with a command word a headless command line.
 #include "VQAppDelegate.h"
 #include "VQCommandLine.h"
+#include "controls/VQTranslations.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("quillon"));
         QGuiApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+        VQTranslations::install();
         return VQCommandLine::run(arguments);
     }
 
@@ -49,6 +51,7 @@ int main(int argc, char **argv)
     // that is already open).
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    VQTranslations::install();
     VQAppDelegate delegate;
     if (!delegate.start(arguments))
         return 0;

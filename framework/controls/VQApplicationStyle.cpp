@@ -61,6 +61,18 @@ void VQApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
         if (isTextField(option, widget))
             return; // the panel is the whole look; no bevel around it
         break;
+    case PE_FrameFocusRect: {
+        // One ring for every control that has keyboard focus, bright enough on the dark
+        // surfaces.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(QPen(VQStyleKit::focusRingColor(), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), VQTextFieldCell::kCornerRadius,
+                                 VQTextFieldCell::kCornerRadius);
+        painter->restore();
+        return;
+    }
     case PE_PanelButtonTool: {
         // Flat tool buttons: nothing at rest, a lighter rounded plate when hovered,
         // pressed or checked.

@@ -1,5 +1,6 @@
 #include "controls/VQSegmentedCell.h"
 
+#include "controls/VQSegmentedCellAccessible.h"
 #include "controls/VQStyleKit.h"
 
 #include <QKeyEvent>
@@ -21,6 +22,8 @@ constexpr int kLabelPadding = 12;
 
 VQSegmentedCell::VQSegmentedCell(QWidget *parent) : QWidget(parent)
 {
+    // Before anything asks for this widget's accessible interface.
+    VQSegmentedCellAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover, true);
@@ -32,10 +35,12 @@ void VQSegmentedCell::setSelectedSegment(int segment)
 {
     if (segment < -1 || segment >= kSegmentCount || segment == m_selected)
         return;
+    const int previous = m_selected;
     m_selected = segment;
     if (segment >= 0)
         m_focused = segment;
     updateAccessibleDescription();
+    VQSegmentedCellAccessible::selectionChanged(this, previous, segment);
     update();
     emit selectedSegmentChanged(segment);
 }

@@ -39,6 +39,7 @@ QColor VQStyleKit::editorViewBackgroundColor() { return QColor::fromRgbF(0.145f,
 QColor VQStyleKit::titlebarGradientColor() { return QColor::fromRgbF(0.322f, 0.318f, 0.322f); }
 QColor VQStyleKit::titlebarGradientColor2() { return QColor::fromRgbF(0.438f, 0.437f, 0.438f); }
 QColor VQStyleKit::highlightControlColor() { return QColor::fromRgbF(0.192f, 0.545f, 0.918f); }
+QColor VQStyleKit::focusRingColor() { return highlightWithLevel(highlightControlColor(), 0.3); }
 QColor VQStyleKit::disabledControlTextColor() { return presetVCPrimaryTextColorDark(); }
 
 const VQGradient &VQStyleKit::titlebarGradient()

@@ -41,6 +41,8 @@ public:
     static QColor titlebarGradientColor();
     static QColor titlebarGradientColor2();
     static QColor highlightControlColor();
+    // The ring around the control that has keyboard focus: readable on every dark surface.
+    static QColor focusRingColor();
     // The text colour of a disabled control (labels, titles, segment captions).
     static QColor disabledControlTextColor();
     static const VQGradient &titlebarGradient();

@@ -36,6 +36,10 @@ protected:
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(name);
         environment.insert("QUILLON_CONTAINER", container.path());
+        // Messages in English unless a test asks for a language.
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(name);
+        environment.insert("LANG", language);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QUILLON_BINARY), arguments);
         process.waitForFinished(120000);
@@ -68,6 +72,7 @@ protected:
 
     VQTestContainer container;
     QTemporaryDir input, output;
+    QString language = QStringLiteral("C.UTF-8");
 };
 
 double darkness(const QString &path)
@@ -454,4 +459,45 @@ TEST_F(CommandLine, MetadataLeftOutIsNamedCountedAndReported)
     QFile written(output.filePath("broken-xmp.jpg"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_FALSE(written.readAll().contains("48,51N"));
+}
+
+// Messages follow the person's language; what scripts read (the report's keys and values,
+// the exit status) does not.
+TEST_F(CommandLine, MessagesAreTranslatedAndTheReportIsNot)
+{
+    storePresets({"Plain"});
+    ASSERT_TRUE(VQTestWriteImage(input.filePath("a.png"), "PNG"));
+    QFile text(input.filePath("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("this is not a photo");
+    text.close();
+
+    struct Case {
+        const char *language;
+        const char *reason;
+        const char *summary;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "notes.jpg: not an image Quillon can read", "1 image written, 1 not written"},
+        {"de_DE.UTF-8", "notes.jpg: kein Bild, das Quillon lesen kann", "1 Bild geschrieben, 1 nicht geschrieben"},
+        {"fr_FR.UTF-8", "notes.jpg : pas une image que Quillon sait lire", "1 image écrite, 1 en échec"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        language = QString::fromLatin1(c.language);
+        QTemporaryDir to;
+        const QString report = to.filePath("report.jsonl");
+        const Result run = quillon({"watermark", input.path(), "--to", to.path(), "--report", report, "--quiet"});
+        EXPECT_EQ(run.status, 1) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.reason))) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.summary))) << qPrintable(run.err);
+        QStringList statuses, reasons;
+        for (const QJsonObject &line : reportLines(report)) {
+            statuses << line.value("status").toString();
+            reasons << line.value("reason").toString();
+        }
+        statuses.sort();
+        EXPECT_EQ(statuses, QStringList({"failed", "written"}));
+        EXPECT_TRUE(reasons.contains("not an image Quillon can read")) << qPrintable(reasons.join('|'));
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@ namespace {
 
 TEST(FileInfoTest, DimensionsStandUpright)
 {
+    // Written without group separators, whatever the machine's locale.
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
     const struct {
         double width, height;
         unsigned orientation;
@@ -26,6 +30,26 @@ TEST(FileInfoTest, DimensionsStandUpright)
     for (const auto &c : cases)
         EXPECT_EQ(VQFileInfoViewController::dimensionsText(c.width, c.height, c.orientation), QString::fromLatin1(c.expected))
             << c.orientation;
+    QLocale::setDefault(previous);
+}
+
+// Numbers are shown the way the person's locale writes them.
+TEST(FileInfoTest, DimensionsInTheLocalesForm)
+{
+    const QLocale previous;
+    const struct {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        const char *expected;
+    } cases[] = {
+        {QLocale::German, QLocale::Germany, "6.000 x 4.000 pixels"},
+        {QLocale::English, QLocale::UnitedStates, "6,000 x 4,000 pixels"},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        EXPECT_EQ(VQFileInfoViewController::dimensionsText(6000, 4000, 1), QString::fromUtf8(c.expected)) << c.expected;
+    }
+    QLocale::setDefault(previous);
 }
 
 TEST(FileInfoTest, SizesAreDecimalWithOneDecimal)

@@ -17,7 +17,9 @@
 #include "VQTitlebarView.h"
 #include "VQUserDefaults.h"
 #include "VQWindow.h"
+#include "VQWindowButton.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -284,6 +286,64 @@ TEST_F(MainControllerTest, FileInformationOpensForTheShownImageAndClosesOnSecond
     EXPECT_EQ(info->filenameTextField()->text(), QStringLiteral("a.jpg"));
     EXPECT_EQ(info->filesizeTextField()->text(), VQFileInfoViewController::fileSizeForPath(paths[0]));
     info->hide();
+}
+
+// The title bar from the keyboard: Tab reaches its buttons, tooltips name their keys and the
+// keys work from the window.
+TEST_F(MainControllerTest, TitleBarWorksFromTheKeyboard)
+{
+    VQWindow *window = controller->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The keys start on the picture; the title bar's buttons are reached by Tab.
+    EXPECT_EQ(QApplication::focusWidget(), controller->editorView());
+    struct Case {
+        QToolButton *button;
+        QKeySequence key;
+    };
+    const Case cases[] = {
+        {controller->menuButton(), QKeySequence(Qt::Key_F10)},
+        {controller->openToolbarButton(), QKeySequence(QKeySequence::Open)},
+        {controller->saveToolbarButton(), QKeySequence(QKeySequence::Save)},
+        {controller->shareToolbarButton(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {controller->fileInfoButton(), QKeySequence(Qt::CTRL | Qt::Key_I)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.button->objectName()));
+        EXPECT_TRUE(c.button->focusPolicy() & Qt::TabFocus);
+        EXPECT_FALSE(c.button->accessibleName().isEmpty());
+        EXPECT_TRUE(c.button->toolTip().contains(c.key.toString(QKeySequence::NativeText))) << qPrintable(c.button->toolTip());
+    }
+    for (VQWindowButton *button : window->windowButtons())
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+
+    // F10 and the Menu key open the menu with an entry active for the arrow keys.
+    QMenu *menu = controller->menuButton()->menu();
+    ASSERT_TRUE(menu);
+    for (Qt::Key key : {Qt::Key_F10, Qt::Key_Menu}) {
+        QTest::keyClick(controller->editorView(), key);
+        EXPECT_TRUE(menu->isVisible()) << key;
+        ASSERT_TRUE(menu->activeAction());
+        EXPECT_TRUE(menu->activeAction()->isEnabled());
+        menu->hide();
+    }
+
+    // Without an image, Ctrl+I and the share key do nothing; with one they open their panels.
+    QTest::keyClick(controller->editorView(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(controller->fileInfoController()->isVisible());
+    openThroughDialog(makeImages({"a.jpg"}));
+    // The offscreen platform does not hand activation back by itself.
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(window->isActiveWindow());
+    QTest::keyClick(controller->editorView(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(controller->fileInfoController()->isVisible());
+    // The panel is a pop-up: it has the keys now, and Escape closes it.
+    QTest::keyClick(controller->fileInfoController(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->fileInfoController()->isVisible());
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(controller->editorView(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(controller->shareMenu()->isVisible());
+    controller->shareMenu()->hide();
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // The frameless main window: its form, its own buttons and their shared highlight.
 
 #include "controls/VQStyleKit.h"
+#include "VQActivationToken.h"
 #include "VQTitlebarView.h"
 #include "VQWindow.h"
 #include "VQWindowButton.h"
+#include "VQWindowButtonLayout.h"
+#include "TestSupport.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -20,7 +24,7 @@ TEST(WindowTest, IsFramelessWhateverTheCallerAsks)
     EXPECT_TRUE(window.isWindow());
 }
 
-TEST(WindowTest, ButtonsSitInTheCornerAndLightUpTogether)
+TEST(WindowTest, ButtonsFollowTheDesktopsLayoutAndLightUpTogether)
 {
     VQWindow window;
     auto *content = new QWidget;
@@ -31,17 +35,48 @@ TEST(WindowTest, ButtonsSitInTheCornerAndLightUpTogether)
     layout->addWidget(field);
     window.setContentView(content);
     window.resize(600, 400);
+    window.setButtonLayout(VQWindowButtonLayout());
     window.show();
 
     const auto buttons = window.windowButtons();
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_EQ(buttons[0]->kind(), VQWindowButton::Kind::Miniaturize);
-    EXPECT_EQ(window.closeButton()->pos(), QPoint(13, 15));
-    EXPECT_EQ(window.miniaturizeButton()->x(), window.closeButton()->geometry().right() + 1 + 7);
-    EXPECT_EQ(window.zoomButton()->x(), window.miniaturizeButton()->geometry().right() + 1 + 7);
-    EXPECT_EQ(window.zoomButton()->y(), 15);
-    // Above the content.
+    // Where nothing says otherwise: minimise, maximise, close at the right end, 24-pixel
+    // targets centred in the title bar's height.
+    for (VQWindowButton *button : buttons) {
+        EXPECT_EQ(button->size(), QSize(24, 24));
+        EXPECT_EQ(button->geometry().center().y(), (VQTitlebarView::kHeight - 1) / 2);
+        EXPECT_TRUE(button->isVisible());
+    }
+    EXPECT_EQ(window.closeButton()->geometry().right(), 600 - 1 - 8);
+    EXPECT_LT(window.zoomButton()->geometry().right(), window.closeButton()->x());
+    EXPECT_LT(window.miniaturizeButton()->geometry().right(), window.zoomButton()->x());
+    EXPECT_EQ(window.buttonMargins().left(), 0);
+    EXPECT_EQ(window.buttonMargins().right(), 600 - window.miniaturizeButton()->x());
+    // Tab reaches them after the content: the window never opens with one of them focused.
+    QWidget *first = window.nextInFocusChain();
+    while (first != &window && !(first->focusPolicy() & Qt::TabFocus))
+        first = first->nextInFocusChain();
+    EXPECT_EQ(first, field);
+    EXPECT_EQ(window.previousInFocusChain(), window.closeButton());
+    // Above the content, and they follow the edge when the window is resized.
     EXPECT_EQ(window.childAt(window.closeButton()->geometry().center()), window.closeButton());
+    window.resize(700, 400);
+    EXPECT_EQ(window.closeButton()->geometry().right(), 700 - 1 - 8);
+
+    // The desktop's other layouts: buttons on the left in their order, or only some shown.
+    window.setButtonLayout(VQWindowButtonLayout::fromGnome(QStringLiteral("close,minimize,maximize:")));
+    EXPECT_EQ(window.closeButton()->x(), 8);
+    EXPECT_LT(window.closeButton()->geometry().right(), window.miniaturizeButton()->x());
+    EXPECT_LT(window.miniaturizeButton()->geometry().right(), window.zoomButton()->x());
+    EXPECT_EQ(window.buttonMargins().right(), 0);
+    EXPECT_EQ(window.buttonMargins().left(), window.zoomButton()->geometry().right() + 1);
+    window.setButtonLayout(VQWindowButtonLayout::fromGnome(QStringLiteral("appmenu:close")));
+    EXPECT_TRUE(window.closeButton()->isVisible());
+    EXPECT_FALSE(window.miniaturizeButton()->isVisible());
+    EXPECT_FALSE(window.zoomButton()->isVisible());
+    EXPECT_EQ(window.buttonMargins(), QMargins(0, 0, 24 + 8, 0));
+    window.setButtonLayout(VQWindowButtonLayout());
 
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(window.miniaturizeButton(), &enter);
@@ -61,6 +96,104 @@ TEST(WindowTest, ButtonsSitInTheCornerAndLightUpTogether)
     EXPECT_FALSE(window.isVisible());
 }
 
+// A maximise moves the buttons from under the pointer without a leave event: they do not
+// stay lit. The maximise button turns into "restore", and a double click on the background
+// does what the desktop says.
+TEST(WindowTest, MaximiseResetsHoverRenamesAndDoubleClickFollowsTheDesktop)
+{
+    VQWindow window;
+    window.setContentView(new QWidget);
+    VQWindowButtonLayout layout;
+    window.setButtonLayout(layout);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 300)));
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(window.zoomButton(), &enter);
+    ASSERT_TRUE(window.zoomButton()->isHighlighted());
+    EXPECT_EQ(window.zoomButton()->accessibleName(), QStringLiteral("Maximise"));
+    QTest::mouseClick(window.zoomButton(), Qt::LeftButton);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return window.isMaximized(); }));
+    VQTestSpin(20);
+    for (VQWindowButton *button : window.windowButtons())
+        EXPECT_FALSE(button->isHighlighted());
+    EXPECT_EQ(window.zoomButton()->accessibleName(), QStringLiteral("Restore"));
+    window.showNormal();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return !window.isMaximized(); }));
+    EXPECT_EQ(window.zoomButton()->accessibleName(), QStringLiteral("Maximise"));
+
+    const QPoint background(300, 200);
+    layout.doubleClick = VQWindowButtonLayout::DoubleClick::Nothing;
+    window.setButtonLayout(layout);
+    QTest::mouseDClick(&window, Qt::LeftButton, {}, background);
+    VQTestSpin(20);
+    EXPECT_FALSE(window.isMaximized());
+    layout.doubleClick = VQWindowButtonLayout::DoubleClick::ToggleMaximise;
+    window.setButtonLayout(layout);
+    QTest::mouseDClick(&window, Qt::LeftButton, {}, background);
+    EXPECT_TRUE(VQTestSpinUntil([&] { return window.isMaximized(); }));
+    QTest::mouseDClick(&window, Qt::LeftButton, {}, background);
+    EXPECT_TRUE(VQTestSpinUntil([&] { return !window.isMaximized(); }));
+}
+
+// The desktop's settings as they are written.
+TEST(WindowButtonLayoutTest, ReadsTheDesktopsForms)
+{
+    using B = VQWindowButtonLayout::Button;
+    struct Case {
+        const char *gnome;
+        QList<B> left, right;
+    };
+    const Case gnome[] = {
+        {"appmenu:minimize,maximize,close", {}, {B::Minimise, B::Maximise, B::Close}},
+        {"close,minimize,maximize:", {B::Close, B::Minimise, B::Maximise}, {}},
+        {"close:appmenu", {B::Close}, {}},
+        {"appmenu:close", {}, {B::Close}},
+        {"close,maximize", {B::Close, B::Maximise}, {}}, // no colon: all on the left
+        {"close:close,minimize", {B::Close}, {B::Minimise}}, // named twice: shown once
+        {" menu : spacer , minimize ", {}, {B::Minimise}},
+        {"", {}, {B::Minimise, B::Maximise, B::Close}},          // unset: the default
+        {"<x>;rm -rf", {}, {B::Minimise, B::Maximise, B::Close}}, // not a layout: the default
+    };
+    for (const Case &c : gnome) {
+        SCOPED_TRACE(c.gnome);
+        const VQWindowButtonLayout layout = VQWindowButtonLayout::fromGnome(QString::fromLatin1(c.gnome));
+        EXPECT_EQ(layout.left, c.left);
+        EXPECT_EQ(layout.right, c.right);
+    }
+    struct KCase {
+        const char *left, *right;
+        QList<B> wantLeft, wantRight;
+    };
+    const KCase kwin[] = {
+        {"MS", "HIAX", {}, {B::Minimise, B::Maximise, B::Close}},
+        {"XAI", "", {B::Close, B::Maximise, B::Minimise}, {}},
+        {"X", "IAX", {B::Close}, {B::Minimise, B::Maximise}},
+        {"", "", {}, {}},
+    };
+    for (const KCase &c : kwin) {
+        SCOPED_TRACE(std::string(c.left) + "|" + c.right);
+        const VQWindowButtonLayout layout = VQWindowButtonLayout::fromKWin(QString::fromLatin1(c.left), QString::fromLatin1(c.right));
+        EXPECT_EQ(layout.left, c.wantLeft);
+        EXPECT_EQ(layout.right, c.wantRight);
+    }
+    using D = VQWindowButtonLayout::DoubleClick;
+    EXPECT_EQ(VQWindowButtonLayout::gnomeDoubleClick("toggle-maximize"), D::ToggleMaximise);
+    EXPECT_EQ(VQWindowButtonLayout::gnomeDoubleClick("minimize"), D::Minimise);
+    EXPECT_EQ(VQWindowButtonLayout::gnomeDoubleClick("none"), D::Nothing);
+    EXPECT_EQ(VQWindowButtonLayout::gnomeDoubleClick(""), D::ToggleMaximise);
+    EXPECT_EQ(VQWindowButtonLayout::kwinDoubleClick("Maximize"), D::ToggleMaximise);
+    EXPECT_EQ(VQWindowButtonLayout::kwinDoubleClick("Minimize"), D::Minimise);
+    EXPECT_EQ(VQWindowButtonLayout::kwinDoubleClick("Shade"), D::Nothing);
+
+    // The override reads the same form, ahead of any desktop.
+    qputenv("QUILLON_BUTTON_LAYOUT", "close:");
+    EXPECT_EQ(VQWindowButtonLayout::read().left, QList<B>{B::Close});
+    qunsetenv("QUILLON_BUTTON_LAYOUT");
+}
+
 TEST(WindowTest, EdgesResizeTheMiddleMoves)
 {
     VQWindow window;
@@ -76,6 +209,28 @@ TEST(WindowTest, EdgesResizeTheMiddleMoves)
                  {{399, 299}, Qt::RightEdge | Qt::BottomEdge}};
     for (const auto &c : cases)
         EXPECT_EQ(window.edgesAt(c.at), c.edges) << c.at.x() << "," << c.at.y();
+}
+
+} // namespace
+
+namespace {
+
+// A second instance passes its launch's tokens on; the window adopts one only where the
+// window system reads it (Wayland), so X11 and offscreen runs are left as they are.
+TEST(ActivationTokenTest, PassedOnAndAdoptedOnlyOnWayland)
+{
+    qputenv("XDG_ACTIVATION_TOKEN", "token-from-launcher");
+    qputenv("DESKTOP_STARTUP_ID", "startup-42");
+    const QVariantMap data = VQActivationToken::platformData();
+    EXPECT_EQ(data.value("activation-token").toString(), QStringLiteral("token-from-launcher"));
+    EXPECT_EQ(data.value("desktop-startup-id").toString(), QStringLiteral("startup-42"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    EXPECT_TRUE(VQActivationToken::platformData().isEmpty());
+
+    ASSERT_FALSE(QGuiApplication::platformName().startsWith("wayland"));
+    EXPECT_FALSE(VQActivationToken::adopt(data));
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"));
 }
 
 } // namespace
