@@ -170,40 +170,48 @@ Optionen:
         <translation>%1: kein Bild, das quillon-ext lesen kann</translation>
     </message>
     <message>
-        <source>the preset store %1 cannot be read</source>
-        <translation>der Vorgabenspeicher %1 kann nicht gelesen werden</translation>
-    </message>
-    <message>
-        <source>no preset is stored</source>
-        <translation>es ist keine Vorgabe gespeichert</translation>
-    </message>
-    <message>
-        <source>warning: no preset named &quot;%1&quot;; using &quot;%2&quot;</source>
-        <translation>Warnung: keine Vorgabe namens „%1“; „%2“ wird verwendet</translation>
-    </message>
-    <message>
-        <source>cancelled by the user (3072)</source>
-        <translation>vom Benutzer abgebrochen (3072)</translation>
-    </message>
-    <message>
         <source>the image could not be rendered</source>
         <translation>das Bild konnte nicht berechnet werden</translation>
-    </message>
-    <message>
-        <source>the PNG could not be encoded</source>
-        <translation>das PNG konnte nicht kodiert werden</translation>
     </message>
     <message>
         <source>%1: %2; nothing written</source>
         <translation>%1: %2; nichts geschrieben</translation>
     </message>
     <message>
-        <source>no free name beside %1</source>
-        <translation>kein freier Name neben %1</translation>
-    </message>
-    <message>
         <source>standard output cannot be written</source>
         <translation>die Standardausgabe kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>PNG data is not written to a terminal; use --output FILE or --beside, or redirect standard output</source>
+        <translation>PNG-Daten werden nicht in ein Terminal geschrieben; verwenden Sie --output DATEI oder --beside, oder leiten Sie die Standardausgabe um</translation>
+    </message>
+    <message>
+        <source>the preset store %1 cannot be read; nothing written</source>
+        <translation>der Vorgabenspeicher %1 kann nicht gelesen werden; nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>no preset is stored; make one in Quillon first (nothing written)</source>
+        <translation>keine Vorgabe gespeichert; legen Sie zuerst in Quillon eine an (nichts geschrieben)</translation>
+    </message>
+    <message>
+        <source>warning: %1</source>
+        <translation>Warnung: %1</translation>
+    </message>
+    <message>
+        <source>no such preset</source>
+        <translation>keine solche Vorgabe</translation>
+    </message>
+    <message>
+        <source>cancelled; nothing written</source>
+        <translation>abgebrochen; nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>the PNG could not be encoded; nothing written</source>
+        <translation>das PNG konnte nicht kodiert werden; nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>no free name beside %1; nothing written</source>
+        <translation>kein freier Name neben %1; nichts geschrieben</translation>
     </message>
 </context>
 <context>
@@ -227,6 +235,14 @@ Optionen:
     <message>
         <source>Watermark</source>
         <translation>Wasserzeichen</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Nothing was written</source>
+        <translation>Es wurde nichts geschrieben</translation>
     </message>
 </context>
 <context>

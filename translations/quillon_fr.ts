@@ -170,40 +170,48 @@ Options :
         <translation>%1 : pas une image que quillon-ext sait lire</translation>
     </message>
     <message>
-        <source>the preset store %1 cannot be read</source>
-        <translation>le stock de préréglages %1 ne peut pas être lu</translation>
-    </message>
-    <message>
-        <source>no preset is stored</source>
-        <translation>aucun préréglage n’est enregistré</translation>
-    </message>
-    <message>
-        <source>warning: no preset named &quot;%1&quot;; using &quot;%2&quot;</source>
-        <translation>avertissement : aucun préréglage nommé « %1 » ; « %2 » est utilisé</translation>
-    </message>
-    <message>
-        <source>cancelled by the user (3072)</source>
-        <translation>annulé par l’utilisateur (3072)</translation>
-    </message>
-    <message>
         <source>the image could not be rendered</source>
         <translation>l’image n’a pas pu être rendue</translation>
-    </message>
-    <message>
-        <source>the PNG could not be encoded</source>
-        <translation>le PNG n’a pas pu être encodé</translation>
     </message>
     <message>
         <source>%1: %2; nothing written</source>
         <translation>%1 : %2 ; rien n’a été écrit</translation>
     </message>
     <message>
-        <source>no free name beside %1</source>
-        <translation>aucun nom libre à côté de %1</translation>
-    </message>
-    <message>
         <source>standard output cannot be written</source>
         <translation>la sortie standard ne peut pas être écrite</translation>
+    </message>
+    <message>
+        <source>PNG data is not written to a terminal; use --output FILE or --beside, or redirect standard output</source>
+        <translation>les données PNG ne sont pas écrites dans un terminal ; utilisez --output FICHIER ou --beside, ou redirigez la sortie standard</translation>
+    </message>
+    <message>
+        <source>the preset store %1 cannot be read; nothing written</source>
+        <translation>le stock de préréglages %1 ne peut pas être lu ; rien n’a été écrit</translation>
+    </message>
+    <message>
+        <source>no preset is stored; make one in Quillon first (nothing written)</source>
+        <translation>aucun préréglage enregistré ; créez-en un d’abord dans Quillon (rien n’a été écrit)</translation>
+    </message>
+    <message>
+        <source>warning: %1</source>
+        <translation>avertissement : %1</translation>
+    </message>
+    <message>
+        <source>no such preset</source>
+        <translation>préréglage introuvable</translation>
+    </message>
+    <message>
+        <source>cancelled; nothing written</source>
+        <translation>annulé ; rien n’a été écrit</translation>
+    </message>
+    <message>
+        <source>the PNG could not be encoded; nothing written</source>
+        <translation>le PNG n’a pas pu être encodé ; rien n’a été écrit</translation>
+    </message>
+    <message>
+        <source>no free name beside %1; nothing written</source>
+        <translation>aucun nom libre à côté de %1 ; rien n’a été écrit</translation>
     </message>
 </context>
 <context>
@@ -227,6 +235,14 @@ Options :
     <message>
         <source>Watermark</source>
         <translation>Filigrane</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>Remarque</translation>
+    </message>
+    <message>
+        <source>Nothing was written</source>
+        <translation>Rien n’a été écrit</translation>
     </message>
 </context>
 <context>
