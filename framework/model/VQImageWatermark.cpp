@@ -4,6 +4,7 @@
 #include "graphics/VQGraphicsContext.h"
 #include "model/VQGraphicsUtilities.h"
 #include "files/VQImageCache.h"
+#include "archive/VQKeyedArchiver.h"
 #include "archive/VQKeyedUnarchiver.h"
 
 #include <QBuffer>
@@ -24,6 +25,9 @@ namespace {
     });
     return true;
 }();
+
+// The blur of the drop shadow (see VQWatermark::applyShadow), which widens each tile.
+constexpr double kShadowBlur = 7.0;
 
 // Pictures larger than this many pixels are refused on reading: a hostile or corrupt file
 // must not exhaust memory when it is decoded.
@@ -166,6 +170,18 @@ void VQImageWatermark::removeImage()
     forgetPicture();
 }
 
+void VQImageWatermark::initWithCoder(VQKeyedUnarchiver &coder)
+{
+    VQWatermark::initWithCoder(coder);
+    m_tiling.initWithCoder(coder);
+}
+
+void VQImageWatermark::encodeWithCoder(VQKeyedArchiver &coder) const
+{
+    VQWatermark::encodeWithCoder(coder);
+    m_tiling.encodeWithCoder(coder);
+}
+
 QString VQImageWatermark::archiveClassName() const
 {
     return QStringLiteral("VQImageWatermark");
@@ -180,6 +196,7 @@ std::shared_ptr<VQWatermark> VQImageWatermark::copy() const
 {
     auto watermark = std::make_shared<VQImageWatermark>();
     copyBaseInto(*watermark);
+    watermark->m_tiling = m_tiling;
     const QSizeF relativeSize = this->relativeSize();
     const QPointF relativePosition = this->relativePosition();
     const unsigned quadrant = relativeQuadrant();
@@ -198,6 +215,7 @@ std::shared_ptr<VQWatermark> VQImageWatermark::renderingCopy() const
 {
     auto watermark = std::make_shared<VQImageWatermark>();
     copyBaseInto(*watermark);
+    watermark->m_tiling = m_tiling;
     watermark->m_cache = m_cache;
     watermark->m_renderingOnly = true;
     return watermark;
@@ -210,12 +228,18 @@ void VQImageWatermark::renderInContext(VQGraphicsContext &context)
     const QImage picture = internalImage();
     if (picture.isNull())
         return;
-    CGContextSaveStateWithCompletion(context, [&] {
-        applyShadow(context);
-        context.setAlpha(alpha());
-        context.concatCTM(rotationTransform());
-        context.drawImage(drawRect(), picture);
-    });
+    const QRectF rect = drawRect();
+    const QList<QTransform> tiles = m_tiling.isEnabled() ? m_tiling.tileTransforms(rect, bounds(), 2 * kShadowBlur)
+                                                          : QList<QTransform>{QTransform()};
+    for (const QTransform &tile : tiles) {
+        CGContextSaveStateWithCompletion(context, [&] {
+            context.concatCTM(tile);
+            applyShadow(context);
+            context.setAlpha(alpha());
+            context.concatCTM(rotationTransform());
+            context.drawImage(rect, picture);
+        });
+    }
     VQWatermark::renderInContext(context);
     if (isEditable())
         drawHandlesInContext(context);

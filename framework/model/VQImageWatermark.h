@@ -20,6 +20,7 @@
 
 #include "base/VQExport.h"
 #include "model/VQWatermark.h"
+#include "model/VQWatermarkTiling.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -54,6 +55,12 @@ public:
     // Where the picture file is (empty when the image folder is unavailable).
     QUrl imageURL() const;
 
+    // Repeating across the photo. Archived as extra keys.
+    VQWatermarkTiling tiling() const { return m_tiling; }
+    void setTiling(const VQWatermarkTiling &tiling) { m_tiling = tiling; }
+
+    void initWithCoder(VQKeyedUnarchiver &coder) override;
+    void encodeWithCoder(VQKeyedArchiver &coder) const override;
     QString archiveClassName() const override;
     QStringList archiveClassHierarchy() const override;
 
@@ -68,4 +75,5 @@ private:
 
     std::shared_ptr<PictureCache> m_cache;
     bool m_renderingOnly = false;
+    VQWatermarkTiling m_tiling;
 };

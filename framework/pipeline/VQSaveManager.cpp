@@ -1,4 +1,5 @@
 #include "pipeline/VQSaveManager.h"
+#include "pipeline/VQTextTokenValues.h"
 
 #include "files/VQAtomicFile.h"
 #include "runtime/VQDispatch.h"
@@ -299,6 +300,10 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
     const VQPresetPtr stored = d->preset ? d->preset
                                : presetManager ? presetManager->presetWithID(entry->presetID()) : nullptr;
     const VQPresetPtr preset = stored ? stored->renderingCopy() : nullptr;
+    // Text tokens take this photo's values; one without a value draws as empty text.
+    for (const QString &token : VQTextTokenValues::applyToPreset(
+             preset.get(), VQTextTokenValues::valuesForSource(source.get(), outcome.source)))
+        outcome.warnings << QStringLiteral("%1 has no value for this photo").arg(token);
     const VQImageProperties properties = propertiesForImageSource(source.get(), preset && preset->shouldStripMetadata());
     QString error;
     QStringList metadataWarnings; // blocks the file is written without
