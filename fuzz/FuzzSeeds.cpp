@@ -5,6 +5,8 @@
 //                          and a colour profile where the type carries them (HEIC and AVIF
 //                          where the encoders are installed), and an animated GIF
 //   fuzz_filename_pattern  a few byte strings the data provider turns into patterns
+//   fuzz_vector_picture    SVG logos, plain and hostile (outside references, entities, giant
+//                          drawing areas)
 
 #include "FuzzSupport.h"
 
@@ -235,7 +237,7 @@ int main(int argc, char **argv)
     }
     VQFuzzInitialize();
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char *target : {"fuzz_unarchiver", "fuzz_image_source", "fuzz_filename_pattern"})
+    for (const char *target : {"fuzz_unarchiver", "fuzz_image_source", "fuzz_filename_pattern", "fuzz_vector_picture"})
         root.mkpath(QString::fromLatin1(target));
     bool ok = true;
 
@@ -308,6 +310,25 @@ int main(int argc, char **argv)
     ok &= writeFile(names + "a", QByteArray(patternA, sizeof patternA - 1));
     ok &= writeFile(names + "b", QByteArray(patternB, sizeof patternB - 1));
     ok &= writeFile(names + "c", QByteArray(64, '\x41'));
+
+    // SVG logos: plain ones, and the hostile kinds the checks refuse.
+    const QString vectors = root.filePath(QStringLiteral("fuzz_vector_picture/"));
+    ok &= writeFile(vectors + "logo.svg",
+                    "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"2in\" height=\"1in\" viewBox=\"0 0 200 100\">"
+                    "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#000\"/></linearGradient></defs>"
+                    "<g transform=\"rotate(10)\"><rect id=\"r\" width=\"80\" height=\"40\" fill=\"url(#g)\"/>"
+                    "<use xlink:href=\"#r\" x=\"90\"/><text x=\"10\" y=\"90\" font-size=\"20\">Q</text>"
+                    "<path d=\"M0 0 C 50 100 150 0 200 100 Z\" style=\"stroke:#f00;fill:none\"/></g></svg>");
+    ok &= writeFile(vectors + "entities.svg",
+                    "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><text>&b;</text></svg>");
+    ok &= writeFile(vectors + "outside.svg",
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                    "viewBox=\"0 0 10 10\"><image xlink:href=\"file:///etc/hostname\" width=\"10\" height=\"10\"/>"
+                    "<rect style=\"fill:url(other.svg#p)\" width=\"1\" height=\"1\"/></svg>");
+    ok &= writeFile(vectors + "giant.svg",
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100000 100000\"><circle r=\"5\"/></svg>");
 
     if (!ok) {
         fprintf(stderr, "quillon-fuzz-seeds: some seeds could not be written\n");

@@ -2,6 +2,7 @@
 
 #include "model/VQImageWatermark.h"
 #include "VQImageWell.h"
+#include "VQTileSettingsControls.h"
 #include "ui_VQImageWatermarkSettingsView.h"
 
 VQImageWatermarkSettingsView::VQImageWatermarkSettingsView(QWidget *parent)
@@ -22,6 +23,18 @@ VQImageWatermarkSettingsView::VQImageWatermarkSettingsView(QWidget *parent)
         changed();
         emit editEnded();
     });
+    connect(m_ui->imageWell, &VQImageWell::vectorPictureChosen, this, [this](const QByteArray &svg) {
+        auto image = std::dynamic_pointer_cast<VQImageWatermark>(watermark());
+        if (!image)
+            return;
+        emit editBegan();
+        image->setVectorPicture(svg);
+        changed();
+        emit editEnded();
+    });
+    connect(m_ui->tileControls, &VQTileSettingsControls::editBegan, this, &VQImageWatermarkSettingsView::editBegan);
+    connect(m_ui->tileControls, &VQTileSettingsControls::editEnded, this, &VQImageWatermarkSettingsView::editEnded);
+    connect(m_ui->tileControls, &VQTileSettingsControls::edited, this, [this] { changed(); });
 }
 
 VQImageWatermarkSettingsView::~VQImageWatermarkSettingsView() = default;
@@ -30,4 +43,5 @@ void VQImageWatermarkSettingsView::loadWatermark()
 {
     if (auto image = std::dynamic_pointer_cast<VQImageWatermark>(watermark()))
         m_ui->imageWell->setImage(image->image());
+    m_ui->tileControls->setWatermark(watermark());
 }

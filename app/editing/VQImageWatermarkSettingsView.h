@@ -1,6 +1,8 @@
 #pragma once
 
-// The settings of an image watermark: its picture (dropped, chosen or cleared in the image well), rotation, shadow and opacity.
+// The settings of an image watermark: its picture (dropped, chosen or cleared in the image
+// well; an SVG is kept as vectors), rotation, shadow and opacity, and repeating across the
+// photo.
 //
 // Threads: main thread only.
 

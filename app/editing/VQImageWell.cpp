@@ -1,9 +1,12 @@
 #include "VQImageWell.h"
 
+#include "graphics/VQVectorPicture.h"
 #include "imageio/VQImageSource.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,21 +17,13 @@
 
 namespace {
 
-// A picture from what was dropped: picture data, else the first readable file.
-QImage imageFromMimeData(const QMimeData *data)
+// Whether a file is an SVG drawing, by its name or its first bytes.
+bool isVectorFile(const QString &path)
 {
-    if (data->hasImage())
-        return qvariant_cast<QImage>(data->imageData());
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        if (const auto source = VQImageSource::createWithURL(url.toLocalFile())) {
-            const QImage picture = source->createImage();
-            if (!picture.isNull())
-                return picture;
-        }
-    }
-    return QImage();
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".svgz"), Qt::CaseInsensitive))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && VQVectorPicture::looksLikeSvg(file.read(1024));
 }
 
 } // namespace
@@ -60,7 +55,39 @@ VQImageWell::VQImageWell(QWidget *parent) : QWidget(parent)
 void VQImageWell::setImage(const QImage &image)
 {
     m_image = image;
+    m_refusal.clear();
     showImage();
+}
+
+bool VQImageWell::takeFile(const QString &path)
+{
+    if (isVectorFile(path)) {
+        QFile file(path);
+        QString why;
+        VQVectorPicture vector;
+        if (!file.open(QIODevice::ReadOnly))
+            why = file.errorString();
+        else
+            vector = VQVectorPicture::fromData(file.read(VQVectorPicture::kMaximumBytes + 1), &why);
+        if (vector.isNull()) {
+            m_refusal = tr("%1 is not used: %2").arg(QFileInfo(path).fileName(), why);
+            showImage();
+            return false;
+        }
+        setImage(vector.rasterizeWithLongerSide(512));
+        emit vectorPictureChosen(vector.data());
+        return true;
+    }
+    if (const auto source = VQImageSource::createWithURL(path)) {
+        const QImage picture = source->createImage();
+        if (!picture.isNull()) {
+            takeImage(picture);
+            return true;
+        }
+    }
+    m_refusal = tr("%1 is not a picture Quillon can read").arg(QFileInfo(path).fileName());
+    showImage();
+    return false;
 }
 
 void VQImageWell::takeImage(const QImage &image)
@@ -82,6 +109,15 @@ void VQImageWell::clear()
 void VQImageWell::showImage()
 {
     m_clear->setEnabled(!m_image.isNull());
+    m_preview->setToolTip(m_refusal);
+    if (!m_refusal.isEmpty()) {
+        // A refused file leaves the picture as it was; the message shows in its place
+        // until the next picture.
+        m_preview->setPixmap(QPixmap());
+        m_preview->setWordWrap(true);
+        m_preview->setText(m_refusal);
+        return;
+    }
     if (m_image.isNull()) {
         m_preview->setPixmap(QPixmap());
         m_preview->setText(tr("Drop a picture here"));
@@ -99,12 +135,9 @@ void VQImageWell::choose()
     auto *dialog = new QFileDialog(window(), tr("Choose a Picture"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(tr("Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif)"));
+    dialog->setNameFilter(tr("Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif *.svg)"));
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (const auto source = VQImageSource::createWithURL(path))
-            takeImage(source->createImage());
-    });
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) { takeFile(path); });
     dialog->open();
 }
 
@@ -116,13 +149,24 @@ void VQImageWell::dragEnterEvent(QDragEnterEvent *event)
 
 void VQImageWell::dropEvent(QDropEvent *event)
 {
-    const QImage picture = imageFromMimeData(event->mimeData());
-    if (picture.isNull()) {
-        event->ignore();
+    // Picture data, else the first local file.
+    const QMimeData *data = event->mimeData();
+    if (data->hasImage()) {
+        const QImage picture = qvariant_cast<QImage>(data->imageData());
+        if (!picture.isNull()) {
+            event->acceptProposedAction();
+            takeImage(picture);
+            return;
+        }
+    }
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        event->acceptProposedAction();
+        takeFile(url.toLocalFile());
         return;
     }
-    event->acceptProposedAction();
-    takeImage(picture);
+    event->ignore();
 }
 
 void VQImageWell::keyPressEvent(QKeyEvent *event)

@@ -4,12 +4,15 @@
 #include "controls/VQStyleKit.h"
 #include "controls/VQTextFieldCell.h"
 #include "graphics/VQTextLayout.h"
+#include "model/VQTextTokens.h"
 #include "model/VQTextWatermark.h"
+#include "VQTileSettingsControls.h"
 #include "ui_VQTextWatermarkSettingsView.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -39,6 +42,21 @@ VQTextWatermarkSettingsView::VQTextWatermarkSettingsView(QWidget *parent)
             watermark()->setShouldSave(true);
     });
     connect(m_ui->copyrightButton, &QToolButton::clicked, this, &VQTextWatermarkSettingsView::insertCopyrightSymbol);
+    // The values a text can take from each photo.
+    m_tokenMenu = new QMenu(this);
+    const QList<std::pair<QString, QString>> tokens{
+        {QStringLiteral("filename"), tr("File Name")}, {QStringLiteral("date"), tr("Date Taken")},
+        {QStringLiteral("year"), tr("Year Taken")},    {QStringLiteral("camera"), tr("Camera")},
+        {QStringLiteral("lens"), tr("Lens")},          {QStringLiteral("artist"), tr("Author")},
+        {QStringLiteral("copyright"), tr("Copyright Notice")}};
+    for (const auto &[name, label] : tokens) {
+        QAction *action = m_tokenMenu->addAction(QStringLiteral("%1\t%2").arg(label, VQTextTokens::placeholder(name)));
+        connect(action, &QAction::triggered, this, [this, name = name] { insertToken(name); });
+    }
+    connect(m_ui->tokenButton, &QToolButton::clicked, this, &VQTextWatermarkSettingsView::showTokenMenu);
+    connect(m_ui->tileControls, &VQTileSettingsControls::editBegan, this, &VQTextWatermarkSettingsView::editBegan);
+    connect(m_ui->tileControls, &VQTileSettingsControls::editEnded, this, &VQTextWatermarkSettingsView::editEnded);
+    connect(m_ui->tileControls, &VQTileSettingsControls::edited, this, [this] { changed(); });
     connect(m_ui->textFontFamiliesButton, &QComboBox::activated, this,
             &VQTextWatermarkSettingsView::textFontFamilyDidChange);
     connect(m_ui->textFontFamilyMembersButton, &QComboBox::activated, this, &VQTextWatermarkSettingsView::saveFont);
@@ -72,6 +90,7 @@ void VQTextWatermarkSettingsView::loadWatermark()
     m_ui->textFontFamilyMembersButton->addItems(fontFamilyMembersForSelectFamily());
     m_ui->textFontFamilyMembersButton->setCurrentIndex(
         m_ui->textFontFamilyMembersButton->findText(fontStyleForFont(text->font())));
+    m_ui->tileControls->setWatermark(text);
     m_ui->fontSizeComboBox->setEditText(text->shouldUseDynamicFontSize()
                                             ? QString::fromLatin1(kVQTextWatermarkFontSizeDynamic)
                                             : QString::asprintf("%.0f", text->fontSize()));
@@ -105,6 +124,25 @@ void VQTextWatermarkSettingsView::insertCopyrightSymbol()
     const QString appended = m_ui->textDisplayTextField->text() + QStringLiteral("©");
     m_ui->textDisplayTextField->setText(appended);
     textDidChange(appended);
+}
+
+void VQTextWatermarkSettingsView::showTokenMenu()
+{
+    m_tokenMenu->popup(m_ui->tokenButton->mapToGlobal(QPoint(0, m_ui->tokenButton->height())));
+}
+
+void VQTextWatermarkSettingsView::insertToken(const QString &name)
+{
+    auto text = std::dynamic_pointer_cast<VQTextWatermark>(watermark());
+    if (!text)
+        return;
+    emit editBegan();
+    m_ui->textDisplayTextField->insert(VQTextTokens::placeholder(name));
+    text->setUsesTokens(true);
+    text->setStringValue(m_ui->textDisplayTextField->text());
+    changed();
+    emit editEnded();
+    m_ui->textDisplayTextField->setFocus();
 }
 
 void VQTextWatermarkSettingsView::textFontFamilyDidChange()

@@ -17,8 +17,9 @@
 
 namespace {
 
-// Expanded heights by kind: text, image, strikethrough, shape, arrow, pixellate.
-constexpr int kExpandedHeights[] = {345, 296, 219, 253, 212, 103};
+// Expanded heights by kind: text, image, strikethrough, shape, arrow, pixellate. Text and
+// image include the three rows of their tile settings.
+constexpr int kExpandedHeights[] = {421, 372, 219, 253, 212, 103};
 
 // The shared colour well edits the text's colour or the strikethrough's line colour.
 QColor wellColorOf(const VQWatermarkPtr &watermark)

@@ -3,6 +3,7 @@
 #include "VQBatchReport.h"
 #include "VQCommandLine.h"
 #include "VQCommandProgress.h"
+#include "VQQuickPreset.h"
 #include "files/VQContainer.h"
 #include "pipeline/VQFilenamePattern.h"
 #include "imageio/VQImageSource.h"
@@ -26,6 +27,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -103,10 +105,12 @@ QString VQWatermarkCommand::usage()
 {
     return tr(
         "Usage: quillon watermark PATH... --to DIR [OPTIONS]\n"
+        "       quillon watermark PATH... --to DIR --text TEXT | --logo FILE [MARK OPTIONS]\n"
         "\n"
         "Watermarks each image file, and every image inside each folder (subfolders included),\n"
-        "with a stored preset, and writes the results into DIR in their own formats. Nothing in\n"
-        "DIR is ever overwritten: a taken name gets \"_Watermarked_N\" added.\n"
+        "with a stored preset or with marks described by the options, and writes the results\n"
+        "into DIR in their own formats. Nothing in DIR is ever overwritten: a taken name gets\n"
+        "\"_Watermarked_N\" added.\n"
         "\n"
         "Options:\n"
         "  --to DIR             the folder to write into (must exist)\n"
@@ -123,6 +127,15 @@ QString VQWatermarkCommand::usage()
         "  --skip-existing      an output name that holds a whole file already is skipped as done\n"
         "  --report FILE        append one JSON line per image to FILE\n"
         "\n"
+        "%1"
+        "\n"
+        "Examples:\n"
+        "  quillon watermark ~/Pictures/trip --to ~/out --text '© {year} {artist}'\n"
+        "  quillon watermark *.jpg --to out --logo logo.svg --position top-left --size 0.15 \\\n"
+        "      --resize 2048 --strip-location\n"
+        "  quillon watermark shoot/ --to proofs --text PROOF --tile --angle 30 --opacity 0.3 \\\n"
+        "      --save-preset Proofs\n"
+        "\n"
         "Paths may be given as file:// URLs. Every run takes the images (files given, and the\n"
         "images found in folders) in one order, sorted by full path, and names the outputs from\n"
         "that whole list: an increment is the position in it, and names that clash within it\n"
@@ -130,7 +143,8 @@ QString VQWatermarkCommand::usage()
         "gets the next free \"_Watermarked_N\"; with either, an existing file is never\n"
         "written over: it is skipped as done (--skip-existing) or reported as \"exists\".\n"
         "\n"
-        "Exit status: 0 all written or skipped as done, 1 some not written, 2 nothing could start.\n");
+        "Exit status: 0 all written or skipped as done, 1 some not written, 2 nothing could start.\n")
+        .arg(VQQuickPreset::usage());
 }
 
 int VQWatermarkCommand::run(const QStringList &arguments)
@@ -152,6 +166,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({to, preset, pattern, digits, dateStyle, jobs, maxPixels, container, quiet, shard, skipExisting,
                        report, help});
+    parser.addOptions(VQQuickPreset::commandLineOptions());
 
     const auto usageError = [](const QString &message) {
         err() << "quillon watermark: " << message << "\n" << tr("Try 'quillon watermark --help'.") << "\n";
@@ -180,6 +195,7 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         return value;
     };
     bool ok = true;
+    QString reason;
     const qint64 digitCount = number(digits, 0, 32, 3, &ok);
     if (!ok)
         return usageError(tr("--digits takes a number from 0 to 32"));
@@ -195,13 +211,22 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     qint64 shardIndex = 0, shardCount = 1;
     if (parser.isSet(shard) && !parseShard(parser.value(shard), &shardIndex, &shardCount))
         return usageError(tr("--shard takes K/N with 0 <= K < N"));
+    // Marks built from the options, in place of a stored preset.
+    const bool quick = VQQuickPreset::isRequested(parser);
+    if (quick && parser.isSet(preset))
+        return usageError(tr("--preset cannot be mixed with --text, --logo and the options that go with them"));
+    std::optional<VQQuickPreset::Options> quickOptions;
+    if (quick) {
+        quickOptions = VQQuickPreset::parse(parser, &reason);
+        if (!quickOptions)
+            return usageError(reason);
+    }
     VQImageSource::setMaxPixelCount(pixelLimit);
     if (parser.isSet(container))
         VQContainer::setContainerPathOverride(VQCommandLine::localPath(parser.value(container)));
 
     // Everything that could stop the whole batch is checked before any work starts.
     const QString destination = QDir(VQCommandLine::localPath(parser.value(to))).absolutePath();
-    QString reason;
     if (!VQCommandLine::canWriteInto(destination, &reason)) {
         err() << "quillon watermark: " << tr("cannot write into %1: %2").arg(destination, reason) << "\n";
         return VQCommandLine::UsageError;
@@ -211,12 +236,39 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         err() << "quillon watermark: " << tr("the preset store %1 cannot be read").arg(store->presetArchivePath()) << "\n";
         return VQCommandLine::UsageError;
     }
-    if (store->count() == 0) {
+    if (store->count() == 0 && !quick) {
         err() << "quillon watermark: " << tr("the preset store %1 holds no preset").arg(store->presetArchivePath()) << "\n";
         return VQCommandLine::UsageError;
     }
     VQPresetPtr chosen;
-    if (parser.isSet(preset)) {
+    if (quick) {
+        if (!quickOptions->savePreset.isEmpty() && store->presetWithName(quickOptions->savePreset) && !quickOptions->replace)
+            return usageError(tr("--save-preset: a preset named \"%1\" exists (add --replace to replace it)")
+                                  .arg(quickOptions->savePreset));
+        chosen = VQQuickPreset::build(*quickOptions, &reason);
+        if (!chosen)
+            return usageError(reason);
+        if (!quickOptions->savePreset.isEmpty()) {
+            // The kept preset is a copy of its own: the one the batch draws with never
+            // enters the store.
+            const VQPresetPtr kept = chosen->copy();
+            kept->setName(quickOptions->savePreset);
+            if (const VQPresetPtr old = store->presetWithName(quickOptions->savePreset)) {
+                const QList<VQPresetPtr> all = store->allPresets();
+                const qsizetype index = all.indexOf(old);
+                store->removeObjectFromPresetsAtIndex(index);
+                store->insertObject(kept, index);
+            } else {
+                store->insertObject(kept, store->count());
+            }
+            store->savePresets();
+            if (!store->waitForPendingSaves()) {
+                err() << "quillon watermark: the preset \"" << quickOptions->savePreset << "\" could not be stored in "
+                      << store->presetArchivePath() << "\n";
+                return VQCommandLine::UsageError;
+            }
+        }
+    } else if (parser.isSet(preset)) {
         const QString name = parser.value(preset).trimmed();
         chosen = store->presetWithName(name);
         if (!chosen)
@@ -319,6 +371,13 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     saver->setModel(model);
     saver->setPresetManager(store);
     saver->setMaxConcurrentImages(int(jobCount));
+    if (quick) {
+        saver->setPreset(chosen);
+        const VQQuickPreset::Options placement = *quickOptions;
+        saver->setPresetAdjuster([placement](VQPreset *copy, const QSizeF &output) {
+            VQQuickPreset::place(copy, placement.position, placement.margin, placement.size, output);
+        });
+    }
     const bool exactNames = parser.isSet(shard) || parser.isSet(skipExisting);
     saver->setDestinationNames(destinationNames, !exactNames                ? VQSaveManager::ChooseFreeName
                                                  : parser.isSet(skipExisting) ? VQSaveManager::SkipExisting
@@ -353,6 +412,11 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     // delivered before the completion handler.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+
+    // The pictures of marks built for this run alone are not kept (a kept preset has its own).
+    if (quick)
+        for (const VQWatermarkPtr &mark : chosen->watermarks())
+            mark->removeImage();
 
     int written = 0, skipped = 0, withWarnings = 0;
     QStringList problems;

@@ -6,6 +6,8 @@
 #include "imageio/VQImageSource.h"
 #include "base/VQRect.h"
 #include "controls/VQStyleKit.h"
+#include "model/VQWatermarkTiling.h"
+#include "pipeline/VQTextTokenValues.h"
 #include "pipeline/VQWatermarkRendering.h"
 
 #include <QApplication>
@@ -50,6 +52,7 @@ struct VQEditorView::Impl {
     VQPresetPtr preset;
     std::shared_ptr<VQImageSource> source;
     QString path;
+    QHash<QString, QString> tokenValues; // of the photo shown, for text tokens
 
     // The view-size picture and what it was made for.
     QImage image;
@@ -105,6 +108,7 @@ void VQEditorView::setSource(const std::shared_ptr<VQImageSource> &source, const
         d->previousFrame = grab().toImage();
     d->source = source;
     d->path = path;
+    d->tokenValues = VQTextTokenValues::valuesForSource(source.get(), path);
     if (!source) {
         d->image = QImage();
         d->imageSource = nullptr;
@@ -280,6 +284,7 @@ void VQEditorView::drawWatermarks(VQGraphicsContext &context, const QImage &pict
     CGContextSaveStateWithCompletion(context, [&] {
         context.setShadow(QSizeF(0, 0), 0, QColor());
         d->preset->setPixellateImageSource(picture);
+        VQTextTokenValues::applyToPreset(d->preset.get(), d->tokenValues);
         d->preset->setWatermarkBounds(frame);
         if (layer == WatermarkLayer::All) {
             d->preset->renderInContext(context);
@@ -427,7 +432,11 @@ void VQEditorView::mouseMoveEvent(QMouseEvent *event)
         if (!VQPointInRect(q, scaledImageFrame()))
             return;
         const QRectF changed = d->preset->offsetWatermark(d->target, q.x() - d->last.x(), q.y() - d->last.y());
-        update(widgetRectFromViewRect(scaleRect(changed), height()));
+        // A tiled mark moves every tile across the photo.
+        if (VQWatermarkTiling::of(d->target.get()).isEnabled())
+            update();
+        else
+            update(widgetRectFromViewRect(scaleRect(changed), height()));
         d->last = q;
         return;
     }
@@ -495,7 +504,10 @@ void VQEditorView::keyPressEvent(QKeyEvent *event)
         emit presetChangeBegan();
         const QRectF changed = preset->offsetWatermark(selected, dx, dy);
         emit presetChangeEnded();
-        update(widgetRectFromViewRect(scaleRect(changed), height()));
+        if (VQWatermarkTiling::of(selected.get()).isEnabled())
+            update();
+        else
+            update(widgetRectFromViewRect(scaleRect(changed), height()));
     };
     switch (event->key()) {
     case Qt::Key_Delete:

@@ -20,6 +20,7 @@
 
 #include "base/VQExport.h"
 #include "model/VQWatermark.h"
+#include "model/VQWatermarkTiling.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -43,17 +44,36 @@ public:
     // changes nothing and answers false. When the file cannot be written the old file stays
     // (the size is still taken from the new picture) and the answer is false.
     bool setImage(const QImage &picture);
+    // A vector logo: the SVG is checked (see VQVectorPicture; a refused one changes nothing
+    // and answers false with error set), kept as "<UUID>.svg" beside a PNG rendering of it
+    // ("<UUID>.png", 2,048 pixels on its longer side, for readers that take pictures only),
+    // and drawn from its vectors at the resolution of whatever it is drawn into. Its size
+    // is not capped by the PNG's.
+    bool setVectorPicture(const QByteArray &svg, QString *error = nullptr);
+    // The SVG document of a vector logo; empty for a raster picture.
+    QByteArray vectorPicture() const;
+    bool isVector() const { return !vectorPicture().isEmpty(); }
+    // "<UUID>.svg".
+    QString vectorFilename() const;
+    static constexpr int kVectorRenditionSide = 2048;
+
     // The picture read from the file; a null image when there is none or it is unreadable.
     QImage image() const;
     // The decoded picture, loaded from the file on first use and then kept.
     QImage internalImage() const;
-    // Deletes the picture file (errors ignored) and forgets the decoded picture.
+    // Deletes the picture files (errors ignored) and forgets the decoded picture.
     void removeImage() override;
     // "<UUID>.png".
     QString filename() const;
     // Where the picture file is (empty when the image folder is unavailable).
     QUrl imageURL() const;
 
+    // Repeating across the photo. Archived as extra keys.
+    VQWatermarkTiling tiling() const { return m_tiling; }
+    void setTiling(const VQWatermarkTiling &tiling) { m_tiling = tiling; }
+
+    void initWithCoder(VQKeyedUnarchiver &coder) override;
+    void encodeWithCoder(VQKeyedArchiver &coder) const override;
     QString archiveClassName() const override;
     QStringList archiveClassHierarchy() const override;
 
@@ -65,7 +85,10 @@ public:
 private:
     struct PictureCache;
     void forgetPicture();
+    bool writeVector(const QByteArray &svg);
+    QImage pictureForDrawing(const VQGraphicsContext &context, const QRectF &rect) const;
 
     std::shared_ptr<PictureCache> m_cache;
     bool m_renderingOnly = false;
+    VQWatermarkTiling m_tiling;
 };

@@ -5,6 +5,7 @@
 #include "archive/VQKeyedArchiver.h"
 #include "archive/VQKeyedUnarchiver.h"
 #include "graphics/VQTextLayout.h"
+#include "model/VQTextTokens.h"
 
 #include <QMetaType>
 #include <QVariant>
@@ -132,19 +133,60 @@ void VQTextWatermark::setFontSize(double size)
     reloadText();
 }
 
+void VQTextWatermark::setUsesTokens(bool on)
+{
+    if (m_usesTokens == on)
+        return;
+    m_usesTokens = on;
+    if (m_hasTokenValues)
+        m_dynamic ? fitFontSize() : reloadText();
+}
+
+void VQTextWatermark::setTokenValues(const QHash<QString, QString> &values)
+{
+    if (m_hasTokenValues && values == m_tokenValues)
+        return;
+    m_tokenValues = values;
+    m_hasTokenValues = true;
+    if (!m_usesTokens)
+        return;
+    if (m_dynamic) {
+        if (!bounds().isEmpty())
+            fitFontSize();
+    } else {
+        reloadText();
+    }
+}
+
+QString VQTextWatermark::displayString() const
+{
+    if (!m_usesTokens || !m_hasTokenValues)
+        return m_string;
+    return VQTextTokens::expand(m_string, m_tokenValues);
+}
+
+QStringList VQTextWatermark::missingTokens() const
+{
+    QStringList missing;
+    if (m_usesTokens && m_hasTokenValues)
+        VQTextTokens::expand(m_string, m_tokenValues, &missing);
+    return missing;
+}
+
 void VQTextWatermark::reloadText()
 {
     // An empty text measures nothing; a zero size would leave the box without an aspect
     // ratio for relative placement, so the box stays as it is.
-    if (m_string.isEmpty())
+    const QString text = displayString();
+    if (text.isEmpty())
         return;
-    setSize(VQAttributedStringDisplaySize(m_string, fontName(), m_fontSize));
+    setSize(VQAttributedStringDisplaySize(text, fontName(), m_fontSize));
 }
 
 void VQTextWatermark::fitFontSize()
 {
     const QRectF rect = drawRect();
-    m_fontSize = VQAttributedStringSetDynamicSize(m_string, fontName(), rect.width(), rect.height());
+    m_fontSize = VQAttributedStringSetDynamicSize(displayString(), fontName(), rect.width(), rect.height());
 }
 
 // MARK: Archiving and copying
@@ -161,6 +203,9 @@ void VQTextWatermark::initWithCoder(VQKeyedUnarchiver &coder)
                                 || coder.decodeBool(kVQTextWatermarkUseDynamicFontSizeKey));
     const QVariant string = coder.decodeObject(kVQTextWatermarkStringKey,
                                                {QStringLiteral("NSString"), QStringLiteral("NSMutableString")});
+    const QString usesTokens = QLatin1String(kVQTextWatermarkUsesTokensKey);
+    m_usesTokens = coder.containsValue(usesTokens) && (coder.decodeInteger(usesTokens) != 0 || coder.decodeBool(usesTokens));
+    m_tiling.initWithCoder(coder);
     if (string.typeId() == QMetaType::QString)
         setStringValue(string.toString());
     // A dynamic text's box is placed, not measured: re-measuring it would change its
@@ -178,6 +223,10 @@ void VQTextWatermark::encodeWithCoder(VQKeyedArchiver &coder) const
     coder.encodeObject(kVQTextWatermarkFont, QVariant::fromValue(m_font));
     coder.encodeFloat(kVQTextWatermarkFontSize, float(m_fontSize));
     coder.encodeInteger(kVQTextWatermarkUseDynamicFontSizeKey, m_dynamic ? 1 : 0);
+    // Extra keys, written only when set, so untouched texts archive exactly as before.
+    if (m_usesTokens)
+        coder.encodeInteger(QLatin1String(kVQTextWatermarkUsesTokensKey), 1);
+    m_tiling.encodeWithCoder(coder);
 }
 
 QString VQTextWatermark::archiveClassName() const
@@ -201,6 +250,10 @@ std::shared_ptr<VQWatermark> VQTextWatermark::copy() const
     watermark->m_font = m_font;
     watermark->m_fontSize = m_fontSize;
     watermark->m_dynamic = m_dynamic;
+    watermark->m_usesTokens = m_usesTokens;
+    watermark->m_hasTokenValues = m_hasTokenValues;
+    watermark->m_tokenValues = m_tokenValues;
+    watermark->m_tiling = m_tiling;
     return watermark;
 }
 
@@ -246,10 +299,18 @@ void VQTextWatermark::renderInContext(VQGraphicsContext &context)
         }
         if (!m_fontColor.isValid())
             return;
-        const VQTextLayout layout(m_string, VQTextLayout::fontWithName(fontName(), m_fontSize));
-        applyShadow(context);
-        context.setAlpha(alpha());
-        context.concatCTM(rotationTransform());
-        layout.drawInRect(context, rect, m_fontColor.color(), shadow() != 0 ? kShadowBlur : 0.0);
+        const VQTextLayout layout(displayString(), VQTextLayout::fontWithName(fontName(), m_fontSize));
+        const double blur = shadow() != 0 ? kShadowBlur : 0.0;
+        const QList<QTransform> tiles = m_tiling.isEnabled() ? m_tiling.tileTransforms(rect, bounds(), 2 * blur)
+                                                              : QList<QTransform>{QTransform()};
+        for (const QTransform &tile : tiles) {
+            CGContextSaveStateWithCompletion(context, [&] {
+                context.concatCTM(tile);
+                applyShadow(context);
+                context.setAlpha(alpha());
+                context.concatCTM(rotationTransform());
+                layout.drawInRect(context, rect, m_fontColor.color(), blur);
+            });
+        }
     });
 }

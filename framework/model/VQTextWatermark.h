@@ -14,11 +14,13 @@
 
 #include "base/VQExport.h"
 #include "model/VQWatermark.h"
+#include "model/VQWatermarkTiling.h"
 
 #include "archive/VQArchivedColor.h"
 #include "archive/VQArchivedFont.h"
 
 #include <QColor>
+#include <QHash>
 #include <QFont>
 #include <QSizeF>
 #include <QString>
@@ -30,6 +32,8 @@ inline constexpr char kVQTextWatermarkFontColor[] = "fontColor";
 inline constexpr char kVQTextWatermarkFont[] = "font";
 inline constexpr char kVQTextWatermarkFontSize[] = "fontSize";
 inline constexpr char kVQTextWatermarkUseDynamicFontSizeKey[] = "useDynamicFontSize";
+// Extra key, written only when on: the text's tokens ({filename}, {date}, …) are filled in.
+inline constexpr char kVQTextWatermarkUsesTokensKey[] = "usesTokens";
 // Label of the dynamic choice among the font sizes of the text settings.
 inline constexpr char kVQTextWatermarkFontSizeDynamic[] = "Dynamic";
 // The margin both measuring functions add.
@@ -84,6 +88,24 @@ public:
     // Stored only: the next change of bounds or handle resize applies it.
     void setShouldUseDynamicFontSize(bool on) override { m_dynamic = on; }
 
+    // Tokens (see VQTextTokens) are filled in only when this is on, so a stored text that
+    // happens to hold braces draws as written. Archived as an extra key.
+    bool usesTokens() const { return m_usesTokens; }
+    void setUsesTokens(bool on);
+    // The values of the photo being drawn, by token name. Not archived. Re-measures (fixed
+    // size) or refits the font size (dynamic) to the filled-in text.
+    void setTokenValues(const QHash<QString, QString> &values);
+    QHash<QString, QString> tokenValues() const { return m_tokenValues; }
+    // The text as drawn: filled in when tokens are on and values have been given, else as
+    // written.
+    QString displayString() const;
+    // The tokens of the text that have no value for the photo given (empty without values).
+    QStringList missingTokens() const;
+
+    // Repeating across the photo. Archived as extra keys.
+    VQWatermarkTiling tiling() const { return m_tiling; }
+    void setTiling(const VQWatermarkTiling &tiling) { m_tiling = tiling; }
+
     // Sets the rectangle's size to the measured size of the text. An empty text leaves
     // the size as it is.
     void reloadText();
@@ -113,6 +135,10 @@ private:
     double m_fontSize = 0;
     VQArchivedColor m_fontColor;
     bool m_dynamic = false;
+    bool m_usesTokens = false;
+    bool m_hasTokenValues = false;
+    QHash<QString, QString> m_tokenValues;
+    VQWatermarkTiling m_tiling;
 };
 
 using VQTextWatermarkPtr = std::shared_ptr<VQTextWatermark>;

@@ -1,5 +1,6 @@
 #include "pipeline/VQPresetJSON.h"
 
+#include "graphics/VQVectorPicture.h"
 #include "archive/VQArchivedColor.h"
 #include "files/VQAtomicFile.h"
 #include "archive/VQBinaryPlist.h"
@@ -371,6 +372,11 @@ QString picturePath(const QString &uuid)
     return VQContainer::imagesFolder() + QLatin1Char('/') + uuid + QStringLiteral(".png");
 }
 
+QString vectorPath(const QString &uuid)
+{
+    return VQContainer::imagesFolder() + QLatin1Char('/') + uuid + QStringLiteral(".svg");
+}
+
 int lineOfOffset(const QByteArray &json, int offset)
 {
     return int(json.left(offset).count('\n')) + 1;
@@ -391,17 +397,22 @@ QByteArray VQPresetJSON::exportPreset(const VQPresetPtr &preset)
         Exporter exporter(plist_dict_get_item(root, "$objects"));
         body = exporter.value(plist_dict_get_item(plist_dict_get_item(root, "$top"), "root"), 0);
     }
-    QJsonObject pictures;
+    QJsonObject pictures, vectors;
     for (const QString &id : preset->allWatermarkIDs()) {
         QFile file(picturePath(id));
         if (file.open(QIODevice::ReadOnly))
             pictures.insert(id, QString::fromLatin1(file.readAll().toBase64()));
+        QFile vector(vectorPath(id));
+        if (vector.open(QIODevice::ReadOnly))
+            vectors.insert(id, QString::fromLatin1(vector.readAll().toBase64()));
     }
     QJsonObject document{{QStringLiteral("format"), QString::fromLatin1(kFormatName)},
                          {QStringLiteral("version"), kFormatVersion},
                          {QStringLiteral("preset"), body}};
     if (!pictures.isEmpty())
         document.insert(QStringLiteral("pictures"), pictures);
+    if (!vectors.isEmpty())
+        document.insert(QStringLiteral("vectorPictures"), vectors);
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 
@@ -447,14 +458,33 @@ VQPresetPtr VQPresetJSON::importPreset(const QByteArray &json, QString *error)
             return refuse(QStringLiteral("pictures.%1: not a PNG picture").arg(id));
         pictureBytes.insert(id, decoded.decoded);
     }
+    // Vector logos, beside their PNG: checked as the window checks a dropped one.
+    const QJsonObject vectors = top.value(QLatin1String("vectorPictures")).toObject();
+    QMap<QString, QByteArray> vectorBytes;
+    for (auto it = vectors.begin(); it != vectors.end(); ++it) {
+        if (!pictureBytes.contains(it.key()))
+            return refuse(QStringLiteral("vectorPictures.%1: no image watermark has this uuid").arg(it.key()));
+        const auto decoded = QByteArray::fromBase64Encoding(it.value().toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.isEmpty())
+            return refuse(QStringLiteral("vectorPictures.%1: missing or not base64").arg(it.key()));
+        QString why;
+        if (VQVectorPicture::fromData(decoded.decoded, &why).isNull())
+            return refuse(QStringLiteral("vectorPictures.%1: refused: %2").arg(it.key(), why));
+        vectorBytes.insert(it.key(), decoded.decoded);
+    }
     for (const VQWatermarkPtr &watermark : preset->watermarks()) {
         if (watermark->type() != VQWatermarkTypeImage)
             continue;
         const QByteArray bytes = pictureBytes.value(watermark->uuidString());
+        const QByteArray vector = vectorBytes.value(watermark->uuidString());
         watermark->setUuid(QUuid::createUuid());
         QString writeError;
         if (!VQAtomicFile::write(picturePath(watermark->uuidString()), bytes, VQAtomicFile::NoReplace, &writeError))
             return refuse(QStringLiteral("pictures: %1").arg(writeError));
+        if (!vector.isEmpty()
+            && !VQAtomicFile::write(vectorPath(watermark->uuidString()), vector, VQAtomicFile::NoReplace, &writeError))
+            return refuse(QStringLiteral("vectorPictures: %1").arg(writeError));
     }
     return preset;
 }

@@ -220,7 +220,8 @@ QStringList VQPresetManager::validPresetAssets() const
         return paths;
     for (const VQPresetPtr &preset : allPresets())
         for (const QString &id : preset->allWatermarkIDs())
-            paths << folder + QLatin1Char('/') + id + QStringLiteral(".png");
+            paths << folder + QLatin1Char('/') + id + QStringLiteral(".png")
+                  << folder + QLatin1Char('/') + id + QStringLiteral(".svg"); // a vector logo's own
     return paths;
 }
 
@@ -257,8 +258,10 @@ bool picturesNamedOnDisk(const QString &archivePath, const QString &images, cons
         return false;
     for (const QVariant &element : root.toList())
         if (auto preset = std::dynamic_pointer_cast<VQPreset>(element.value<VQCodingPtr>()))
-            for (const QString &id : preset->allWatermarkIDs())
+            for (const QString &id : preset->allWatermarkIDs()) {
                 paths->insert(images + QLatin1Char('/') + id + QStringLiteral(".png"));
+                paths->insert(images + QLatin1Char('/') + id + QStringLiteral(".svg"));
+            }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "pipeline/VQSaveManager.h"
+#include "pipeline/VQTextTokenValues.h"
 
 #include "files/VQAtomicFile.h"
 #include "runtime/VQDispatch.h"
@@ -56,6 +57,7 @@ struct VQSaveManager::Impl {
     std::weak_ptr<VQModel> model;
     std::weak_ptr<VQPresetManager> presetManager;
     std::shared_ptr<VQPreset> preset; // set before the batch starts, then only read
+    PresetAdjuster adjuster;          // the same
     std::shared_ptr<VQFilenamePattern> pattern;
     std::weak_ptr<VQSaveProgressDelegate> delegate;
     QHash<qsizetype, QString> names; // given names by index
@@ -100,6 +102,11 @@ void VQSaveManager::setDestinationNames(const QHash<qsizetype, QString> &names, 
 {
     d->names = names;
     d->policy = policy;
+}
+
+void VQSaveManager::setPresetAdjuster(PresetAdjuster adjuster)
+{
+    d->adjuster = std::move(adjuster);
 }
 
 void VQSaveManager::setMaxConcurrentImages(int count) { d->pool.setMaxThreadCount(std::max(1, count)); }
@@ -299,6 +306,12 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
     const VQPresetPtr stored = d->preset ? d->preset
                                : presetManager ? presetManager->presetWithID(entry->presetID()) : nullptr;
     const VQPresetPtr preset = stored ? stored->renderingCopy() : nullptr;
+    // Text tokens take this photo's values; one without a value draws as empty text.
+    for (const QString &token : VQTextTokenValues::applyToPreset(
+             preset.get(), VQTextTokenValues::valuesForSource(source.get(), outcome.source)))
+        outcome.warnings << QStringLiteral("%1 has no value for this photo").arg(token);
+    if (d->adjuster && preset)
+        d->adjuster(preset.get(), VQWatermarkedImageSize(source.get(), preset.get()));
     const VQImageProperties properties = propertiesForImageSource(source.get(), preset && preset->shouldStripMetadata());
     QString error;
     QStringList metadataWarnings; // blocks the file is written without

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +100,11 @@ public:
     // File names by image index, worked out by the caller; they take the place of the
     // pattern and of the source names. Indexes without a name keep the source name.
     void setDestinationNames(const QHash<qsizetype, QString> &names, ExistingFilePolicy policy);
+    // Called for each image, on the save queue, with the image's own copy of its preset and
+    // the output's size, before it is drawn (a placement that depends on the photo's shape).
+    // Set before the batch starts.
+    using PresetAdjuster = std::function<void(VQPreset *preset, const QSizeF &outputSize)>;
+    void setPresetAdjuster(PresetAdjuster adjuster);
     // Images written at once; the processor count unless set.
     void setMaxConcurrentImages(int count);
 
