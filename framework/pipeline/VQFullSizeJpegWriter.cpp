@@ -44,9 +44,16 @@ QByteArray VQFullSizeJpegWriter::encodedData(const VQImageSource *source, VQPres
     };
     if (!applies(source, preset))
         return fail(QStringLiteral("not a JPEG at its own size"));
+    // A photo stored turned is turned upright by moving its blocks, where that is exact.
+    QByteArray jpeg = source->data();
     const unsigned orientation = source->orientation();
-    if (orientation > 1)
-        return fail(QStringLiteral("orientation"));
+    if (orientation > 1) {
+        if (orientation > 8)
+            return fail(QStringLiteral("orientation"));
+        jpeg = VQJpegCoefficientWriter::turnedUpright(jpeg, orientation, nullptr);
+        if (jpeg.isEmpty())
+            return fail(QStringLiteral("orientation"));
+    }
 
     const QSizeF size = VQWatermarkedImageSize(source, preset);
     const int width = int(size.width()), height = int(size.height());
@@ -108,7 +115,7 @@ QByteArray VQFullSizeJpegWriter::encodedData(const VQImageSource *source, VQPres
         pixels = canvas->takeImage();
     };
     QString reason;
-    const QByteArray coded = VQJpegCoefficientWriter::rewrite(source->data(), options, draw, &reason, statistics);
+    const QByteArray coded = VQJpegCoefficientWriter::rewrite(jpeg, options, draw, &reason, statistics);
     if (coded.isEmpty())
         return fail(reason);
     const QByteArray result = VQImageDestination::jpegWithMetadata(coded, properties, QSize(width, height),

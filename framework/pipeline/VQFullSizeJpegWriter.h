@@ -2,9 +2,10 @@
 
 // Saves a JPEG at its own size by re-encoding only the blocks its watermarks change: the
 // marks' areas are measured on the upright photo, drawn onto the MCUs under them, and the
-// rest of the photo keeps its coefficients. What cannot be done exactly this way (a photo
-// that must be turned, CMYK, arithmetic coding, 12-bit samples, damaged data...) is left to
-// the ordinary path, with the reason.
+// rest of the photo keeps its coefficients. A photo stored turned or mirrored is first turned
+// upright by moving its blocks. What cannot be done exactly this way (a turn that would trim
+// a partial MCU, CMYK, arithmetic coding, 12-bit samples, damaged data...) is left to the
+// ordinary path, with the reason ("orientation", "CMYK", ...).
 
 #include "base/VQExport.h"
 #include "imageio/VQImageProperties.h"

@@ -329,6 +329,58 @@ const Source kSources[] = {
     {"progressive, not whole MCUs, 4:4:4", {203, 149}, {.h = 1, .v = 1, .progressive = true}},
 };
 
+// The save of the file with the marks on the kept-blocks path: outside the marks' footprints
+// the pixels of `before` (the source upright) exactly; inside, the drawn pixels no further
+// from them than the ordinary path's second encoding is; the metadata byte for byte the
+// ordinary path's.
+void expectOnlyTheMarksChanged(const QByteArray &file, const QImage &before, QSize mcu, const Marks &m)
+{
+    const auto source = VQImageSource::createWithData(file);
+    ASSERT_NE(source, nullptr);
+    const QSize size = before.size();
+    const auto preset = m.make();
+    QString fallback;
+    const QByteArray out = VQFullSizeJpegWriter::encodedData(source.get(), preset->renderingCopy().get(),
+                                                             propertiesForImageSource(source.get(), false), &fallback);
+    ASSERT_FALSE(out.isEmpty()) << qPrintable(fallback);
+    const QByteArray ordinary = ordinarySave(*source, *preset);
+    const QImage after = decodeJpeg(out);
+    const QImage reference = decodeJpeg(ordinary);
+    ASSERT_EQ(after.size(), size);
+    ASSERT_EQ(reference.size(), size);
+
+    const QImage drawn = CGImageCreateWatermarkedImageWithPreset(source.get(), preset->renderingCopy().get());
+    const QImage mask = footprintMask(markAreas(*preset, size), size, mcu);
+    const auto error = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    qint64 outsideDiffering = 0, inside = 0;
+    double ourError = 0, ordinaryError = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = after.pixel(x, y);
+            if (!mask.constScanLine(y)[x]) {
+                outsideDiffering += a != before.pixel(x, y);
+                continue;
+            }
+            ourError += error(a, drawn.pixel(x, y));
+            ordinaryError += error(reference.pixel(x, y), drawn.pixel(x, y));
+            ++inside;
+        }
+    EXPECT_EQ(outsideDiffering, 0);
+    ASSERT_GT(inside, 0);
+    ourError /= double(inside * 3);
+    ordinaryError /= double(inside * 3);
+    EXPECT_LT(ourError, ordinaryError * 1.25 + 0.5) << "mean error inside the marks, the ordinary path's " << ordinaryError;
+
+    const QList<Segment> ours = metadataOf(out), theirs = metadataOf(ordinary);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        EXPECT_EQ(ours[i].marker, theirs[i].marker) << "segment " << i;
+        EXPECT_TRUE(ours[i].payload == theirs[i].payload) << "segment " << i << " of marker " << int(ours[i].marker);
+    }
+}
+
 } // namespace
 
 TEST(FullSizeJpeg, OnlyTheMarksBlocksChangeAndTheyMatchTheOrdinaryPath)
@@ -337,63 +389,56 @@ TEST(FullSizeJpeg, OnlyTheMarksBlocksChangeAndTheyMatchTheOrdinaryPath)
         const QByteArray plain = encodeJpeg(photo(s.size.width(), s.size.height()), s.form);
         ASSERT_FALSE(plain.isEmpty()) << s.name;
         const QByteArray file = withMetadata(plain, !s.form.grey, 1, s.size);
-        const auto source = VQImageSource::createWithData(file);
-        ASSERT_NE(source, nullptr) << s.name;
         const QImage before = decodeJpeg(file);
         const QSize mcu = s.form.grey ? QSize(8, 8) : QSize(8 * s.form.h, 8 * s.form.v);
         for (const Marks &m : kMarks) {
             SCOPED_TRACE(std::string(s.name) + " × " + m.name);
-            const auto preset = m.make();
-            QString fallback;
-            const QByteArray out = VQFullSizeJpegWriter::encodedData(source.get(), preset->renderingCopy().get(),
-                                                                     propertiesForImageSource(source.get(), false), &fallback);
             if (s.form.grey && m.coloured) {
-                EXPECT_TRUE(out.isEmpty());
+                const auto source = VQImageSource::createWithData(file);
+                QString fallback;
+                EXPECT_TRUE(VQFullSizeJpegWriter::encodedData(source.get(), m.make()->renderingCopy().get(),
+                                                              propertiesForImageSource(source.get(), false), &fallback)
+                                .isEmpty());
                 EXPECT_EQ(fallback, QStringLiteral("coloured marks on a grey photo"));
                 continue;
             }
-            ASSERT_FALSE(out.isEmpty()) << qPrintable(fallback);
-            const QByteArray ordinary = ordinarySave(*source, *preset);
-            const QImage after = decodeJpeg(out);
-            const QImage reference = decodeJpeg(ordinary);
-            ASSERT_EQ(after.size(), s.size);
-            ASSERT_EQ(reference.size(), s.size);
-
-            // Outside the marks' footprints: the source's pixels exactly. Inside: the drawn
-            // pixels, no further from them than the ordinary path's second encoding is.
-            const QImage drawn = CGImageCreateWatermarkedImageWithPreset(source.get(), preset->renderingCopy().get());
-            const QImage mask = footprintMask(markAreas(*preset, s.size), s.size, mcu);
-            const auto error = [](QRgb a, QRgb b) {
-                return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-            };
-            qint64 outsideDiffering = 0, inside = 0;
-            double ourError = 0, ordinaryError = 0;
-            for (int y = 0; y < s.size.height(); ++y)
-                for (int x = 0; x < s.size.width(); ++x) {
-                    const QRgb a = after.pixel(x, y);
-                    if (!mask.constScanLine(y)[x]) {
-                        outsideDiffering += a != before.pixel(x, y);
-                        continue;
-                    }
-                    ourError += error(a, drawn.pixel(x, y));
-                    ordinaryError += error(reference.pixel(x, y), drawn.pixel(x, y));
-                    ++inside;
-                }
-            EXPECT_EQ(outsideDiffering, 0);
-            ASSERT_GT(inside, 0);
-            ourError /= double(inside * 3);
-            ordinaryError /= double(inside * 3);
-            EXPECT_LT(ourError, ordinaryError * 1.25 + 0.5) << "mean error inside the marks, the ordinary path's " << ordinaryError;
-
-            // The metadata: byte for byte what the ordinary path writes.
-            const QList<Segment> ours = metadataOf(out), theirs = metadataOf(ordinary);
-            ASSERT_EQ(ours.size(), theirs.size());
-            for (qsizetype i = 0; i < ours.size(); ++i) {
-                EXPECT_EQ(ours[i].marker, theirs[i].marker) << "segment " << i;
-                EXPECT_TRUE(ours[i].payload == theirs[i].payload) << "segment " << i << " of marker " << int(ours[i].marker);
-            }
+            expectOnlyTheMarksChanged(file, before, mcu, m);
         }
     }
+}
+
+TEST(FullSizeJpeg, TurnedPhotosAreTurnedByTheirBlocksOrGoTheOrdinaryWay)
+{
+    // Stored sideways or mirrored: the blocks move upright without loss, and the marks land
+    // on the upright photo. Compared with the lossless turn of the source, decoded alike.
+    const QSize stored(320, 240); // whole 16-pixel MCUs both ways
+    const QByteArray plain = encodeJpeg(photo(stored.width(), stored.height()), {});
+    for (unsigned orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QByteArray turned = VQJpegCoefficientWriter::turnedUpright(plain, orientation, nullptr);
+        ASSERT_FALSE(turned.isEmpty());
+        const QImage before = decodeJpeg(turned);
+        ASSERT_EQ(before.size(), orientation >= 5 ? stored.transposed() : stored);
+        // The turn is the one the ordinary path makes of the decoded picture.
+        const QImage upright = VQImageSource::imageByApplyingOrientation(decodeJpeg(plain), orientation);
+        EXPECT_LT(std::abs(qGreen(upright.pixel(5, 5)) - qGreen(before.pixel(5, 5))), 6);
+        EXPECT_LT(std::abs(qRed(upright.pixel(200, 100)) - qRed(before.pixel(200, 100))), 6);
+        const QByteArray file = withMetadata(plain, true, quint16(orientation), stored);
+        for (const Marks &m : {kMarks[1], kMarks[2]}) {
+            SCOPED_TRACE(m.name);
+            expectOnlyTheMarksChanged(file, before, QSize(16, 16), m);
+        }
+    }
+
+    // A turn that would have to trim a partial MCU at the edge it moves is refused.
+    const QByteArray ragged = withMetadata(encodeJpeg(photo(333, 251), {}), true, 6, QSize(333, 251));
+    const auto source = VQImageSource::createWithData(ragged);
+    ASSERT_NE(source, nullptr);
+    QString fallback;
+    EXPECT_TRUE(VQFullSizeJpegWriter::encodedData(source.get(), kMarks[0].make()->renderingCopy().get(),
+                                                  propertiesForImageSource(source.get(), false), &fallback)
+                    .isEmpty());
+    EXPECT_EQ(fallback, QStringLiteral("orientation"));
 }
 
 TEST(FullSizeJpeg, WhatCannotBeDoneExactlyIsLeftToTheOrdinaryPathWithItsReason)
@@ -441,15 +486,11 @@ TEST(FullSizeJpeg, WhatCannotBeDoneExactlyIsLeftToTheOrdinaryPathWithItsReason)
     const QImage red = decodeJpeg(whole);
     EXPECT_LT(std::abs(qRed(red.pixel(40, 30)) - 255) + qGreen(red.pixel(40, 30)) + qBlue(red.pixel(40, 30)), 12);
 
-    // A photo that must be turned upright, and resized saves, are not this path's.
+    // Resized saves are not this path's.
     const auto sideways = VQImageSource::createWithData(withMetadata(plain, true, 6, picture.size()));
     ASSERT_NE(sideways, nullptr);
-    QString fallback;
     auto preset = kMarks[0].make();
-    EXPECT_TRUE(VQFullSizeJpegWriter::encodedData(sideways.get(), preset->renderingCopy().get(),
-                                                  propertiesForImageSource(sideways.get(), false), &fallback)
-                    .isEmpty());
-    EXPECT_EQ(fallback, QStringLiteral("orientation"));
+    EXPECT_TRUE(VQFullSizeJpegWriter::applies(sideways.get(), preset.get()));
     preset->setShouldResize(true);
     EXPECT_FALSE(VQFullSizeJpegWriter::applies(sideways.get(), preset.get()));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <turbojpeg.h>
 
 namespace {
 
@@ -80,16 +81,20 @@ bool guarded(Job &job, Step step)
     return true;
 }
 
-// The sample precision the frame header states, walking the segments before it; 0 when
-// there is none to read. The library refuses precisions it was not built for in words of
-// its own; this names them.
-int framePrecision(const QByteArray &jpeg)
+struct FrameHeader {
+    uchar marker = 0; // SOF0 to SOF15; 0 when there is none to read
+    int precision = 0;
+};
+
+// The frame header, walking the segments before it. The library refuses precisions it was
+// not built for in words of its own; this names them.
+FrameHeader frameHeader(const QByteArray &jpeg)
 {
     const auto *b = reinterpret_cast<const uchar *>(jpeg.constData());
     qsizetype at = 2;
     while (at + 4 < jpeg.size()) {
         if (b[at] != 0xFF)
-            return 0;
+            return {};
         const uchar marker = b[at + 1];
         if (marker == 0xFF) {
             ++at;
@@ -98,12 +103,17 @@ int framePrecision(const QByteArray &jpeg)
         const int length = b[at + 2] << 8 | b[at + 3];
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame)
-            return at + 4 < jpeg.size() ? b[at + 4] : 0;
+            return {marker, at + 4 < jpeg.size() ? int(b[at + 4]) : 0};
         if (marker == 0xDA || length < 2)
-            return 0;
+            return {};
         at += 2 + length;
     }
-    return 0;
+    return {};
+}
+
+int framePrecision(const QByteArray &jpeg)
+{
+    return frameHeader(jpeg).precision;
 }
 
 bool readHeader(Job &job, const QByteArray &jpeg)
@@ -450,6 +460,45 @@ QString VQJpegCoefficientWriter::unsupportedReason(const QByteArray &jpeg)
     if (!readHeader(job, jpeg))
         return QStringLiteral("unreadable header (%1)").arg(job.message());
     return unsupported(job.source);
+}
+
+QByteArray VQJpegCoefficientWriter::turnedUpright(const QByteArray &jpeg, unsigned orientation, QString *reason)
+{
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return QByteArray();
+    };
+    static const TJXOP kOperations[] = {TJXOP_NONE, TJXOP_NONE, TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP,
+                                        TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
+    if (orientation < 2 || orientation > 8)
+        return fail(QStringLiteral("no turn for orientation %1").arg(orientation));
+    if (jpeg.isEmpty())
+        return fail(QStringLiteral("no data"));
+    tjhandle handle = tjInitTransform();
+    if (!handle)
+        return fail(QStringLiteral("the transform could not start"));
+    tjtransform transform{};
+    transform.op = kOperations[orientation];
+    // Never trimmed: an edge that cannot move as whole blocks refuses the turn.
+    transform.options = TJXOPT_PERFECT | TJXOPT_COPYNONE;
+    if (frameHeader(jpeg).marker == 0xC2)
+        transform.options |= TJXOPT_PROGRESSIVE;
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    const int status = tjTransform(handle, reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                                   static_cast<unsigned long>(jpeg.size()), 1, &out, &outSize, &transform, 0);
+    QByteArray result;
+    QString why;
+    if (status == 0 && out)
+        result = QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    else
+        why = QString::fromLocal8Bit(tjGetErrorStr2(handle));
+    tjFree(out);
+    tjDestroy(handle);
+    if (result.isEmpty())
+        return fail(why.isEmpty() ? QStringLiteral("the turn failed") : why);
+    return result;
 }
 
 QByteArray VQJpegCoefficientWriter::rewrite(const QByteArray &jpeg, const Options &options, const DrawFunction &draw,

@@ -59,6 +59,12 @@ public:
     // is read).
     static QString unsupportedReason(const QByteArray &jpeg);
 
+    // The photo turned upright for an EXIF orientation (2 to 8) by moving its coefficients,
+    // in its own baseline or progressive form, without metadata. Empty when the turn cannot be
+    // done without trimming or changing the picture's edge blocks (a size that is not whole
+    // MCUs along the edge the turn moves), with *reason.
+    static QByteArray turnedUpright(const QByteArray &jpeg, unsigned orientation, QString *reason);
+
     // The rewritten JPEG, or empty with *reason saying why it could not be done exactly.
     static QByteArray rewrite(const QByteArray &jpeg, const Options &options, const DrawFunction &draw,
                               QString *reason, Statistics *statistics = nullptr);
