@@ -61,6 +61,7 @@ QByteArray VQFullSizeJpegWriter::encodedData(const VQImageSource *source, VQPres
         return fail(QStringLiteral("no readable size"));
 
     VQJpegCoefficientWriter::Options options;
+    options.maxPixels = VQImageSource::maxPixelCount();
     if (preset) {
         preset->setEnableExportMode();
         preset->setWatermarkBounds(CGRectFromCGSize(size));

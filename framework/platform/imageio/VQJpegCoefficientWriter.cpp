@@ -520,6 +520,8 @@ QByteArray VQJpegCoefficientWriter::rewrite(const QByteArray &jpeg, const Option
         return fail(QStringLiteral("unreadable header (%1)").arg(job->message()));
     if (const QString why = unsupported(job->source); !why.isEmpty())
         return fail(why);
+    if (options.maxPixels > 0 && qint64(job->source.image_width) * qint64(job->source.image_height) > options.maxPixels)
+        return fail(QStringLiteral("more pixels than allowed"));
     if (!guarded(*job, [&] { job->coefficients = jpeg_read_coefficients(&job->source); }) || !job->coefficients)
         return fail(QStringLiteral("unreadable data (%1)").arg(job->message()));
     if (job->source.err->num_warnings > 0)

@@ -44,6 +44,9 @@ public:
         int dpiY = 0;
         // Written as APP2 segments right after the JFIF header when not empty.
         QByteArray iccProfile;
+        // A photo of more pixels than this is refused before its coefficients are read (0: no
+        // limit).
+        qint64 maxPixels = 0;
     };
 
     // Where the time went, and how much was re-encoded.
