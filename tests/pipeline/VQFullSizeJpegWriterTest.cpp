@@ -18,6 +18,7 @@
 
 #include <QColorSpace>
 #include <QImage>
+#include <QPainter>
 #include <QtEndian>
 
 #include <csetjmp>
@@ -38,6 +39,7 @@ struct Form {
     bool arithmetic = false;
     bool cmyk = false;
     int quality = 88;
+    bool optimize = false; // Huffman tables fitted to the picture
 };
 
 struct JpegError {
@@ -83,6 +85,7 @@ QByteArray encodeJpeg(const QImage &picture, const Form &form)
         jpeg_simple_progression(&info);
     info.restart_in_rows = form.restartRows;
     info.arith_code = form.arithmetic;
+    info.optimize_coding = form.optimize;
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(size_t(rgb.width()) * 4);
     while (info.next_scanline < info.image_height) {
@@ -493,4 +496,71 @@ TEST(FullSizeJpeg, WhatCannotBeDoneExactlyIsLeftToTheOrdinaryPathWithItsReason)
     EXPECT_TRUE(VQFullSizeJpegWriter::applies(sideways.get(), preset.get()));
     preset->setShouldResize(true);
     EXPECT_FALSE(VQFullSizeJpegWriter::applies(sideways.get(), preset.get()));
+}
+
+TEST(FullSizeJpeg, RowByRowWritesWhatTheLibraryWritesBitForBit)
+{
+    // Baseline files go row by row through an entropy coder of our own; the library's coder
+    // holding the whole photo is the reference, with and without drawing.
+    const struct {
+        const char *name;
+        QSize size;
+        Form form;
+    } sources[] = {
+        {"4:2:0", {320, 240}, {}},
+        {"4:4:4", {320, 240}, {.h = 1, .v = 1}},
+        {"4:2:2", {320, 240}, {.h = 2, .v = 1}},
+        {"4:4:0", {320, 240}, {.h = 1, .v = 2}},
+        {"grey", {320, 240}, {.grey = true}},
+        {"restart every row", {320, 240}, {.restartRows = 1}},
+        {"restart every MCU row, not whole MCUs", {333, 251}, {.restartRows = 1}},
+        {"fitted Huffman tables, not whole MCUs", {203, 149}, {.optimize = true}},
+        {"low quality", {320, 240}, {.quality = 20}},
+        {"quality 100", {320, 240}, {.quality = 100}},
+    };
+    const auto square = [](QImage &pixels, const QPoint &origin) {
+        // A grey square at (40, 30) of the photo, 70 × 50, and a soft edge.
+        QPainter painter(&pixels);
+        painter.translate(-origin);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(40.5, 30.5, 70, 50), QColor(90, 90, 90, 200));
+    };
+    for (const auto &s : sources) {
+        SCOPED_TRACE(s.name);
+        const QByteArray plain = encodeJpeg(photo(s.size.width(), s.size.height()), s.form);
+        ASSERT_FALSE(plain.isEmpty());
+        for (const bool drawing : {false, true}) {
+            SCOPED_TRACE(drawing ? "with a square" : "untouched");
+            VQJpegCoefficientWriter::Options options;
+            options.dpiX = options.dpiY = 72;
+            options.iccProfile = QColorSpace(QColorSpace::SRgb).iccProfile();
+            if (drawing)
+                options.areas << QRect(36, 26, 80, 60);
+            QString reason;
+            VQJpegCoefficientWriter::Statistics rowByRow, whole;
+            const QByteArray streamed = VQJpegCoefficientWriter::rewrite(plain, options, square, &reason, &rowByRow);
+            ASSERT_FALSE(streamed.isEmpty()) << qPrintable(reason);
+            options.stream = false;
+            const QByteArray reference = VQJpegCoefficientWriter::rewrite(plain, options, square, &reason, &whole);
+            ASSERT_FALSE(reference.isEmpty()) << qPrintable(reason);
+            EXPECT_EQ(streamed.size(), reference.size());
+            EXPECT_TRUE(streamed == reference) << "first difference at byte "
+                                               << std::mismatch(streamed.begin(), streamed.end(), reference.begin()).first - streamed.begin();
+            EXPECT_EQ(rowByRow.blocksReencoded, whole.blocksReencoded);
+            EXPECT_EQ(drawing, whole.blocksReencoded > 0);
+            if (!drawing) {
+                EXPECT_TRUE(decodeJpeg(streamed) == decodeJpeg(plain)) << "untouched, the same pixels";
+            }
+        }
+    }
+
+    // Damage anywhere in the data is refused, never written.
+    const QByteArray plain = encodeJpeg(photo(160, 120), {.restartRows = 1});
+    const qsizetype scan = plain.indexOf("\xFF\xDA");
+    ASSERT_GT(scan, 0);
+    for (const qsizetype cut : {plain.size() - 8, scan + 40, plain.size() / 2}) {
+        QString reason;
+        EXPECT_TRUE(VQJpegCoefficientWriter::rewrite(plain.left(cut) + "\xFF\xD9", {}, square, &reason).isEmpty()) << cut;
+        EXPECT_EQ(reason, QStringLiteral("damaged data")) << cut;
+    }
 }

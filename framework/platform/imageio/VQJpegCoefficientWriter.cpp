@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -266,6 +267,21 @@ public:
         }
     }
 
+    // For coefficients held a few rows at a time: rows are set as they are decoded.
+    Redrawer(const Geometry &geometry, const std::array<const UINT16 *, 3> &quantisation)
+        : m_geometry(geometry)
+        , m_quantisation(quantisation)
+    {
+        for (int c = 0; c < geometry.components; ++c)
+            m_rows[c].assign(size_t(std::max(1, geometry.blocksDown[c])), nullptr);
+    }
+
+    void setRow(int component, int row, JBLOCKROW blocks)
+    {
+        if (row < m_geometry.blocksDown[component])
+            m_rows[component][size_t(row)] = blocks;
+    }
+
     // Block rows, fetched once (the coefficients live in memory for the whole job). Library
     // calls: run inside a guarded step.
     void fetchRows(jpeg_decompress_struct &info)
@@ -450,6 +466,636 @@ std::vector<McuRect> tilesFor(const std::vector<char> &touched, const Geometry &
     return done;
 }
 
+// The MCUs under the marks' areas, and the ring of MCUs of context each drawing gets.
+struct MarkedMcus {
+    std::vector<char> touched;
+    int ringX = 1, ringY = 1;
+
+    MarkedMcus(const VQJpegCoefficientWriter::Options &options, const Geometry &g)
+        : touched(size_t(g.mcusAcross) * size_t(g.mcusDown), 0)
+    {
+        const QRect photo(0, 0, g.width, g.height);
+        for (const QRect &area : options.areas) {
+            const QRect r = area.intersected(photo);
+            if (r.isEmpty())
+                continue;
+            for (int my = r.top() / g.mcuHeight; my <= r.bottom() / g.mcuHeight; ++my)
+                std::fill_n(touched.begin() + qsizetype(my) * g.mcusAcross + r.left() / g.mcuWidth,
+                            r.right() / g.mcuWidth - r.left() / g.mcuWidth + 1, char(1));
+        }
+        ringX = (std::max(0, options.margin) + g.mcuWidth - 1) / g.mcuWidth + 1;
+        ringY = (std::max(0, options.margin) + g.mcuHeight - 1) / g.mcuHeight + 1;
+    }
+
+    bool at(int mx, int my, const Geometry &g) const { return touched[size_t(my) * size_t(g.mcusAcross) + size_t(mx)]; }
+};
+
+// Decodes the tile with its ring of context, draws on it, and re-encodes the tile's MCUs the
+// drawing changed. Why not, or an empty string.
+QString redrawTile(Redrawer &redrawer, const MarkedMcus &marked, const Geometry &g, const McuRect &tile,
+                   const VQJpegCoefficientWriter::DrawFunction &draw)
+{
+    const McuRect context{std::max(0, tile.x0 - marked.ringX), std::max(0, tile.y0 - marked.ringY),
+                          std::min(g.mcusAcross, tile.x1 + marked.ringX), std::min(g.mcusDown, tile.y1 + marked.ringY)};
+    const QRect contextPixels = redrawer.pixelRect(context);
+    const QImage before = redrawer.decode(context);
+    if (before.isNull())
+        return QStringLiteral("not enough memory for the marks' area");
+    QImage after = before.copy();
+    draw(after, contextPixels.topLeft());
+    if (after.size() != before.size())
+        return QStringLiteral("the marks were drawn at another size");
+    if (after.format() != QImage::Format_ARGB32_Premultiplied)
+        after = after.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int my = context.y0; my < context.y1; ++my)
+        for (int mx = context.x0; mx < context.x1; ++mx) {
+            const bool inTile = mx >= tile.x0 && mx < tile.x1 && my >= tile.y0 && my < tile.y1;
+            if (!inTile && marked.at(mx, my, g))
+                continue; // another tile's
+            if (!redrawer.changed(mx, my, before, after, contextPixels))
+                continue;
+            if (!inTile)
+                return QStringLiteral("a mark reaches past the area measured for it");
+            if (g.components == 1 && !redrawer.isGrey(mx, my, after, contextPixels))
+                return QStringLiteral("coloured marks on a grey photo");
+            redrawer.encode(mx, my, after, contextPixels);
+        }
+    return QString();
+}
+
+// MARK: Streaming baseline files
+
+// Zigzag position to natural (row-major) position.
+constexpr int kNaturalOrder[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
+
+// One block as the library lays it out (JBLOCK), in a form containers hold.
+struct Block {
+    JCOEF coefficients[64];
+};
+static_assert(sizeof(Block) == sizeof(JBLOCK));
+
+// Huffman decoding of one table: codes up to 9 bits by lookup, longer ones by length.
+struct HuffmanDecoder {
+    std::array<uint8_t, 512> lookLength{};
+    std::array<uint8_t, 512> lookSymbol{};
+    std::array<int32_t, 18> maxCode{};
+    std::array<int32_t, 17> valueOffset{};
+    std::array<uint8_t, 256> values{};
+
+    bool build(const JHUFF_TBL *table)
+    {
+        if (!table)
+            return false;
+        std::array<int, 257> sizes{};
+        std::array<uint32_t, 257> codes{};
+        int count = 0;
+        for (int length = 1; length <= 16; ++length)
+            for (int i = 0; i < table->bits[length]; ++i) {
+                if (count >= 256)
+                    return false;
+                sizes[size_t(count++)] = length;
+            }
+        uint32_t code = 0;
+        int size = sizes[0];
+        for (int p = 0; p < count;) {
+            while (p < count && sizes[size_t(p)] == size)
+                codes[size_t(p++)] = code++;
+            if (code > (1u << size))
+                return false; // more codes than the length holds
+            code <<= 1;
+            ++size;
+        }
+        int p = 0;
+        for (int length = 1; length <= 16; ++length) {
+            if (table->bits[length]) {
+                valueOffset[size_t(length)] = p - int(codes[size_t(p)]);
+                p += table->bits[length];
+                maxCode[size_t(length)] = int32_t(codes[size_t(p - 1)]);
+            } else {
+                maxCode[size_t(length)] = -1;
+            }
+        }
+        maxCode[17] = 0x7FFFFFFF;
+        std::copy(table->huffval, table->huffval + 256, values.begin());
+        for (int i = 0; i < count; ++i)
+            if (sizes[size_t(i)] <= 9) {
+                const uint32_t first = codes[size_t(i)] << (9 - sizes[size_t(i)]);
+                for (uint32_t j = 0; j < (1u << (9 - sizes[size_t(i)])); ++j) {
+                    lookLength[first + j] = uint8_t(sizes[size_t(i)]);
+                    lookSymbol[first + j] = table->huffval[i];
+                }
+            }
+        return true;
+    }
+};
+
+// The entropy-coded bits of a scan: byte stuffing undone, stopping at markers. Bits past a
+// marker read as zeros and count as damage.
+class BitReader
+{
+public:
+    BitReader(const uchar *data, qsizetype size, qsizetype at) : m_data(data), m_size(size), m_at(at) {}
+
+    uint32_t peek(int n)
+    {
+        if (m_count < n)
+            fill();
+        return uint32_t(m_buffer >> (m_count - n)) & ((1u << n) - 1);
+    }
+    void skip(int n) { m_count -= n; }
+    uint32_t get(int n)
+    {
+        if (n == 0)
+            return 0;
+        const uint32_t v = peek(n);
+        m_count -= n;
+        return v;
+    }
+    // Whether more bits were used than the data held.
+    bool overrun() const { return m_padding * 8 > m_count; }
+    // Drops the partial byte and reads the restart marker expected here.
+    bool restart(int number)
+    {
+        if (overrun() || m_count - m_padding * 8 >= 8)
+            return false;
+        m_count = 0;
+        m_buffer = 0;
+        m_padding = 0;
+        m_marker = false;
+        if (m_at + 2 > m_size || m_data[m_at] != 0xFF || m_data[m_at + 1] != 0xD0 + number)
+            return false;
+        m_at += 2;
+        return true;
+    }
+    // After the last MCU: only the end of the image may follow.
+    bool atEnd()
+    {
+        if (overrun() || m_count - m_padding * 8 >= 8)
+            return false;
+        return m_at + 2 <= m_size && m_data[m_at] == 0xFF && m_data[m_at + 1] == 0xD9;
+    }
+
+private:
+    void fill()
+    {
+        while (m_count <= 56) {
+            uint8_t byte = 0;
+            if (!m_marker && m_at < m_size) {
+                byte = m_data[m_at];
+                if (byte == 0xFF) {
+                    if (m_at + 1 < m_size && m_data[m_at + 1] == 0x00) {
+                        m_at += 2;
+                    } else {
+                        m_marker = true; // stays in place for restart() and atEnd()
+                        byte = 0;
+                        ++m_padding;
+                    }
+                } else {
+                    ++m_at;
+                }
+            } else {
+                ++m_padding;
+            }
+            m_buffer = (m_buffer << 8) | byte;
+            m_count += 8;
+        }
+    }
+
+    const uchar *m_data;
+    qsizetype m_size;
+    qsizetype m_at;
+    uint64_t m_buffer = 0;
+    int m_count = 0;
+    int m_padding = 0; // zero bytes given past a marker or the end
+    bool m_marker = false;
+};
+
+inline int extend(uint32_t value, int size)
+{
+    return size == 0 ? 0 : (value < (1u << (size - 1)) ? int(value) - (1 << size) + 1 : int(value));
+}
+
+// One block's coefficients (natural order); false on a code no table holds.
+bool decodeBlock(BitReader &bits, const HuffmanDecoder &dc, const HuffmanDecoder &ac, int &predictor, JCOEF *block)
+{
+    const auto symbol = [&bits](const HuffmanDecoder &table) -> int {
+        const uint32_t look = bits.peek(9);
+        if (const int length = table.lookLength[look]) {
+            bits.skip(length);
+            return table.lookSymbol[look];
+        }
+        int length = 10;
+        int32_t code = int32_t(bits.peek(10));
+        while (code > table.maxCode[size_t(length)]) {
+            if (++length > 16)
+                return -1;
+            code = int32_t(bits.peek(length));
+        }
+        bits.skip(length);
+        const int index = code + table.valueOffset[size_t(length)];
+        return index >= 0 && index < 256 ? table.values[size_t(index)] : -1;
+    };
+    std::fill(block, block + 64, JCOEF(0));
+    const int s = symbol(dc);
+    if (s < 0 || s > 11)
+        return false;
+    predictor += extend(bits.get(s), s);
+    block[0] = JCOEF(predictor);
+    for (int k = 1; k < 64; ++k) {
+        const int rs = symbol(ac);
+        if (rs < 0)
+            return false;
+        const int run = rs >> 4, size = rs & 15;
+        if (size == 0) {
+            if (run != 15)
+                break; // end of block
+            k += 15;
+            continue;
+        }
+        k += run;
+        if (k > 63)
+            return false;
+        block[kNaturalOrder[k]] = JCOEF(extend(bits.get(size), size));
+    }
+    return true;
+}
+
+// Huffman encoding, the same bits as the library's encoder for the same tables.
+struct HuffmanEncoder {
+    std::array<uint32_t, 256> code{};
+    std::array<uint8_t, 256> size{};
+
+    void build(const JHUFF_TBL &table)
+    {
+        uint32_t next = 0;
+        int p = 0;
+        for (int length = 1; length <= 16; ++length) {
+            for (int i = 0; i < table.bits[length]; ++i, ++p) {
+                code[table.huffval[p]] = next++;
+                size[table.huffval[p]] = uint8_t(length);
+            }
+            next <<= 1;
+        }
+    }
+};
+
+class BitWriter
+{
+public:
+    explicit BitWriter(QByteArray &out) : m_out(out) {}
+    void put(uint32_t bits, int count)
+    {
+        m_buffer = (m_buffer << count) | (bits & ((1u << count) - 1));
+        m_count += count;
+        while (m_count >= 8) {
+            const char byte = char((m_buffer >> (m_count - 8)) & 0xFF);
+            m_out.append(byte);
+            if (byte == char(0xFF))
+                m_out.append('\0');
+            m_count -= 8;
+        }
+        m_buffer &= (uint64_t(1) << m_count) - 1;
+    }
+    // The partial byte filled with ones.
+    void flush()
+    {
+        put(0x7F, 7);
+        m_buffer = 0;
+        m_count = 0;
+    }
+
+private:
+    QByteArray &m_out;
+    uint64_t m_buffer = 0;
+    int m_count = 0;
+};
+
+inline int bitLength(int value)
+{
+    int n = 0;
+    for (unsigned v = unsigned(value); v; v >>= 1)
+        ++n;
+    return n;
+}
+
+void encodeBlock(BitWriter &bits, const HuffmanEncoder &dc, const HuffmanEncoder &ac, int &last, const JCOEF *block)
+{
+    const int diff = block[0] - last;
+    last = block[0];
+    int n = bitLength(diff < 0 ? -diff : diff);
+    bits.put(dc.code[size_t(n)], dc.size[size_t(n)]);
+    if (n)
+        bits.put(uint32_t(diff < 0 ? diff - 1 : diff), n);
+    int run = 0;
+    for (int k = 1; k < 64; ++k) {
+        const int value = block[kNaturalOrder[k]];
+        if (value == 0) {
+            ++run;
+            continue;
+        }
+        while (run > 15) {
+            bits.put(ac.code[0xF0], ac.size[0xF0]);
+            run -= 16;
+        }
+        n = bitLength(value < 0 ? -value : value);
+        const int symbol = (run << 4) + n;
+        bits.put(ac.code[size_t(symbol)], ac.size[size_t(symbol)]);
+        bits.put(uint32_t(value < 0 ? value - 1 : value), n);
+        run = 0;
+    }
+    if (run > 0)
+        bits.put(ac.code[0], ac.size[0]);
+}
+
+void appendMarker(QByteArray &out, uchar marker, const QByteArray &payload)
+{
+    out.append(char(0xFF));
+    out.append(char(marker));
+    const int length = int(payload.size()) + 2;
+    out.append(char(length >> 8));
+    out.append(char(length & 0xFF));
+    out.append(payload);
+}
+
+QByteArray huffmanTablePayload(int index, const JHUFF_TBL &table)
+{
+    QByteArray payload(1, char(index));
+    int count = 0;
+    for (int i = 1; i <= 16; ++i) {
+        payload.append(char(table.bits[i]));
+        count += table.bits[i];
+    }
+    payload.append(reinterpret_cast<const char *>(table.huffval), count);
+    return payload;
+}
+
+// The library's standard tables, as its encoder writes them: DC and AC for luma, then chroma.
+bool standardTables(std::array<JHUFF_TBL, 4> &tables)
+{
+    auto job = std::make_unique<Job>();
+    return guarded(*job, [&] {
+        jpeg_create_compress(&job->output);
+        job->outputMade = true;
+        job->output.in_color_space = JCS_RGB;
+        job->output.input_components = 3;
+        jpeg_set_defaults(&job->output);
+        tables[0] = *job->output.dc_huff_tbl_ptrs[0];
+        tables[1] = *job->output.ac_huff_tbl_ptrs[0];
+        tables[2] = *job->output.dc_huff_tbl_ptrs[1];
+        tables[3] = *job->output.ac_huff_tbl_ptrs[1];
+    });
+}
+
+// Rewrites a single-scan baseline file a few MCU rows at a time: each row is entropy-decoded,
+// the marks drawn on the rows that hold them (with their ring of context decoded too), and
+// each row entropy-encoded as soon as no drawing needs it. The output is what the library
+// writes for the same coefficients. notStreamable is set (and nothing else) for files of
+// another structure.
+QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
+                            const VQJpegCoefficientWriter::Options &options,
+                            const VQJpegCoefficientWriter::DrawFunction &draw, QString *reason, bool *notStreamable,
+                            VQJpegCoefficientWriter::Statistics &stats)
+{
+    jpeg_decompress_struct &info = job.source;
+    *notStreamable = true;
+    if (info.progressive_mode || info.arith_code || info.comps_in_scan != info.num_components || info.Ss != 0
+        || info.Se != 63 || info.Ah != 0 || info.Al != 0)
+        return {};
+    if (g.components == 1 && (g.h[0] != 1 || g.v[0] != 1))
+        return {};
+    std::array<const UINT16 *, 3> quantisation{};
+    std::array<HuffmanDecoder, 3> dcIn, acIn;
+    std::array<int, 3> scanOrder{};
+    for (int i = 0; i < info.comps_in_scan; ++i) {
+        const jpeg_component_info *component = info.cur_comp_info[i];
+        const int c = component->component_index;
+        scanOrder[size_t(i)] = c;
+        const JQUANT_TBL *table = component->quant_tbl_no >= 0 && component->quant_tbl_no < NUM_QUANT_TBLS
+                                      ? info.quant_tbl_ptrs[component->quant_tbl_no] : nullptr;
+        if (!table || component->dc_tbl_no < 0 || component->dc_tbl_no >= NUM_HUFF_TBLS || component->ac_tbl_no < 0
+            || component->ac_tbl_no >= NUM_HUFF_TBLS || !dcIn[size_t(c)].build(info.dc_huff_tbl_ptrs[component->dc_tbl_no])
+            || !acIn[size_t(c)].build(info.ac_huff_tbl_ptrs[component->ac_tbl_no]))
+            return {};
+        quantisation[size_t(c)] = table->quantval;
+    }
+    std::array<JHUFF_TBL, 4> standard;
+    if (!standardTables(standard))
+        return {};
+    *notStreamable = false;
+    const auto fail = [reason](const QString &why) {
+        *reason = why;
+        return QByteArray();
+    };
+
+    // The header, as the library writes it for these parameters.
+    QByteArray out;
+    out.reserve(jpeg.size() + 4096);
+    out.append("\xFF\xD8", 2);
+    {
+        const bool density = options.dpiX > 0 || options.dpiY > 0;
+        const int x = density ? std::clamp(options.dpiX, 0, 65535) : 1;
+        const int y = density ? std::clamp(options.dpiY, 0, 65535) : 1;
+        QByteArray jfif("JFIF\0\x01\x01", 7);
+        jfif.append(char(density ? 1 : 0));
+        jfif.append(char(x >> 8)).append(char(x & 0xFF)).append(char(y >> 8)).append(char(y & 0xFF));
+        jfif.append(2, '\0');
+        appendMarker(out, 0xE0, jfif);
+    }
+    if (!options.iccProfile.isEmpty()) {
+        constexpr qsizetype kChunk = 65519;
+        const int chunks = int((options.iccProfile.size() + kChunk - 1) / kChunk);
+        for (int i = 0; i < chunks; ++i) {
+            QByteArray payload("ICC_PROFILE\0", 12);
+            payload.append(char(i + 1)).append(char(chunks));
+            payload.append(options.iccProfile.mid(qsizetype(i) * kChunk, kChunk));
+            appendMarker(out, 0xE2, payload);
+        }
+    }
+    bool sixteenBit = false;
+    std::array<bool, NUM_QUANT_TBLS> sent{};
+    for (int c = 0; c < g.components; ++c) {
+        const int index = info.comp_info[c].quant_tbl_no;
+        if (sent[size_t(index)])
+            continue;
+        sent[size_t(index)] = true;
+        const UINT16 *q = info.quant_tbl_ptrs[index]->quantval;
+        const bool wide = std::any_of(q, q + 64, [](UINT16 v) { return v > 255; });
+        sixteenBit = sixteenBit || wide;
+        QByteArray payload(1, char((wide ? 0x10 : 0) + index));
+        for (int i = 0; i < 64; ++i) {
+            const UINT16 v = q[kNaturalOrder[i]];
+            if (wide)
+                payload.append(char(v >> 8));
+            payload.append(char(v & 0xFF));
+        }
+        appendMarker(out, 0xDB, payload);
+    }
+    {
+        QByteArray frame;
+        frame.append(char(8)).append(char(g.height >> 8)).append(char(g.height & 0xFF));
+        frame.append(char(g.width >> 8)).append(char(g.width & 0xFF)).append(char(g.components));
+        for (int c = 0; c < g.components; ++c)
+            frame.append(char(info.comp_info[c].component_id)).append(char((g.h[size_t(c)] << 4) + g.v[size_t(c)]))
+                .append(char(info.comp_info[c].quant_tbl_no));
+        appendMarker(out, sixteenBit ? 0xC1 : 0xC0, frame);
+    }
+    std::array<HuffmanEncoder, 3> dcOut, acOut;
+    for (int i = 0; i < g.components; ++i) {
+        const int c = scanOrder[size_t(i)];
+        const int table = c == 0 ? 0 : 1;
+        dcOut[size_t(c)].build(standard[size_t(2 * table)]);
+        acOut[size_t(c)].build(standard[size_t(2 * table + 1)]);
+        if (c <= 1) {
+            appendMarker(out, 0xC4, huffmanTablePayload(table, standard[size_t(2 * table)]));
+            appendMarker(out, 0xC4, huffmanTablePayload(0x10 + table, standard[size_t(2 * table + 1)]));
+        }
+    }
+    const int restartInterval = int(info.restart_interval);
+    if (restartInterval)
+        appendMarker(out, 0xDD, QByteArray(1, char(restartInterval >> 8)) + char(restartInterval & 0xFF));
+    {
+        QByteArray scan(1, char(g.components));
+        for (int i = 0; i < g.components; ++i) {
+            const int c = scanOrder[size_t(i)];
+            scan.append(char(info.comp_info[c].component_id)).append(char(c == 0 ? 0x00 : 0x11));
+        }
+        scan.append(char(0)).append(char(63)).append(char(0));
+        appendMarker(out, 0xDA, scan);
+    }
+
+    // Rows of MCUs in memory, by row number; decoded ahead of the drawing, written behind it.
+    struct Row {
+        std::array<std::vector<Block>, 3> blocks; // per component: v rows of (MCUs across × h) blocks
+    };
+    std::map<int, Row> rows;
+    Redrawer redrawer(g, quantisation);
+    const MarkedMcus marked(options, g);
+    const auto rowBlocks = [&g](int c) { return size_t(g.mcusAcross) * size_t(g.h[size_t(c)]); };
+
+    const auto *data = reinterpret_cast<const uchar *>(jpeg.constData());
+    const qsizetype scanStart = qsizetype(info.src->next_input_byte - data);
+    BitReader reader(data, jpeg.size(), scanStart);
+    std::array<int, 3> predictors{};
+    qint64 mcusRead = 0;
+    int restartNumber = 0;
+    int decoded = 0;
+    QElapsedTimer clock;
+    const auto decodeRow = [&]() -> bool {
+        Row &row = rows[decoded];
+        for (int c = 0; c < g.components; ++c)
+            row.blocks[size_t(c)].resize(rowBlocks(c) * size_t(g.v[size_t(c)]));
+        for (int mx = 0; mx < g.mcusAcross; ++mx) {
+            if (restartInterval && mcusRead > 0 && mcusRead % restartInterval == 0) {
+                if (!reader.restart(restartNumber))
+                    return false;
+                restartNumber = (restartNumber + 1) & 7;
+                predictors = {};
+            }
+            for (int i = 0; i < g.components; ++i) {
+                const int c = scanOrder[size_t(i)];
+                for (int by = 0; by < g.v[size_t(c)]; ++by)
+                    for (int bx = 0; bx < g.h[size_t(c)]; ++bx) {
+                        JCOEF *block = row.blocks[size_t(c)][size_t(by) * rowBlocks(c) + size_t(mx * g.h[size_t(c)] + bx)].coefficients;
+                        if (!decodeBlock(reader, dcIn[size_t(c)], acIn[size_t(c)], predictors[size_t(c)], block))
+                            return false;
+                    }
+            }
+            ++mcusRead;
+        }
+        for (int c = 0; c < g.components; ++c)
+            for (int by = 0; by < g.v[size_t(c)]; ++by)
+                redrawer.setRow(c, decoded * g.v[size_t(c)] + by,
+                                reinterpret_cast<JBLOCKROW>(row.blocks[size_t(c)].data() + size_t(by) * rowBlocks(c)));
+        ++decoded;
+        return !reader.overrun();
+    };
+
+    BitWriter writer(out);
+    std::array<int, 3> lastDc{};
+    int restartsToGo = restartInterval;
+    int nextRestart = 0;
+    int written = 0;
+    const auto encodeRow = [&] {
+        Row &row = rows[written];
+        for (int mx = 0; mx < g.mcusAcross; ++mx) {
+            if (restartInterval) {
+                if (restartsToGo == 0) {
+                    writer.flush();
+                    out.append(char(0xFF)).append(char(0xD0 + nextRestart));
+                    nextRestart = (nextRestart + 1) & 7;
+                    restartsToGo = restartInterval;
+                    lastDc = {};
+                }
+                --restartsToGo;
+            }
+            JCOEF previousDc = 0;
+            for (int i = 0; i < g.components; ++i) {
+                const int c = scanOrder[size_t(i)];
+                for (int by = 0; by < g.v[size_t(c)]; ++by)
+                    for (int bx = 0; bx < g.h[size_t(c)]; ++bx) {
+                        const int blockX = mx * g.h[size_t(c)] + bx, blockY = written * g.v[size_t(c)] + by;
+                        JBLOCK dummy{};
+                        const JCOEF *block = row.blocks[size_t(c)][size_t(by) * rowBlocks(c) + size_t(blockX)].coefficients;
+                        if (blockX >= g.blocksAcross[size_t(c)] || blockY >= g.blocksDown[size_t(c)]) {
+                            // Past the picture: a flat block with the DC of the block before it.
+                            dummy[0] = previousDc;
+                            block = dummy;
+                        }
+                        encodeBlock(writer, dcOut[size_t(c)], acOut[size_t(c)], lastDc[size_t(c)], block);
+                        previousDc = block[0];
+                    }
+            }
+        }
+        for (int c = 0; c < g.components; ++c)
+            for (int by = 0; by < g.v[size_t(c)]; ++by)
+                redrawer.setRow(c, written * g.v[size_t(c)] + by, nullptr);
+        rows.erase(written);
+        ++written;
+    };
+
+    // The drawings, in strips of rows: a tile taller than a strip is drawn a strip at a time.
+    constexpr int kStripRows = 4;
+    const std::vector<McuRect> tiles = tilesFor(marked.touched, g);
+    for (int strip = 0; strip * kStripRows < g.mcusDown; ++strip) {
+        const int top = strip * kStripRows, bottom = std::min(g.mcusDown, top + kStripRows);
+        const int needed = std::min(g.mcusDown, bottom + marked.ringY);
+        clock.restart();
+        while (decoded < needed)
+            if (!decodeRow())
+                return fail(QStringLiteral("damaged data"));
+        stats.readNanoseconds += clock.nsecsElapsed();
+        clock.restart();
+        for (const McuRect &tile : tiles) {
+            const McuRect part{tile.x0, std::max(tile.y0, top), tile.x1, std::min(tile.y1, bottom)};
+            if (part.y0 >= part.y1)
+                continue;
+            if (const QString why = redrawTile(redrawer, marked, g, part, draw); !why.isEmpty())
+                return fail(why);
+        }
+        stats.redrawNanoseconds += clock.nsecsElapsed();
+        clock.restart();
+        // Rows above what the next strip's drawings read as context are done.
+        const int keep = std::max(0, bottom - marked.ringY);
+        while (written < keep)
+            encodeRow();
+        stats.writeNanoseconds += clock.nsecsElapsed();
+    }
+    clock.restart();
+    if (!reader.atEnd())
+        return fail(QStringLiteral("damaged data"));
+    while (written < g.mcusDown)
+        encodeRow();
+    writer.flush();
+    out.append("\xFF\xD9", 2);
+    stats.writeNanoseconds += clock.nsecsElapsed();
+    stats.blocksReencoded = redrawer.blocksReencoded();
+    return out;
+}
+
 } // namespace
 
 QString VQJpegCoefficientWriter::unsupportedReason(const QByteArray &jpeg)
@@ -522,6 +1168,23 @@ QByteArray VQJpegCoefficientWriter::rewrite(const QByteArray &jpeg, const Option
         return fail(why);
     if (options.maxPixels > 0 && qint64(job->source.image_width) * qint64(job->source.image_height) > options.maxPixels)
         return fail(QStringLiteral("more pixels than allowed"));
+    if (options.stream) {
+        // Single-scan baseline files are rewritten a few rows at a time.
+        const Geometry g = geometryOf(job->source);
+        for (int c = 0; c < g.components; ++c)
+            stats.blocks += qint64(g.blocksAcross[size_t(c)]) * g.blocksDown[size_t(c)];
+        bool notStreamable = false;
+        QString why;
+        const QByteArray streamed = rewriteStreaming(*job, jpeg, g, options, draw, &why, &notStreamable, stats);
+        if (!notStreamable) {
+            if (streamed.isEmpty())
+                return fail(why);
+            if (statistics)
+                *statistics = stats;
+            return streamed;
+        }
+        stats = Statistics();
+    }
     if (!guarded(*job, [&] { job->coefficients = jpeg_read_coefficients(&job->source); }) || !job->coefficients)
         return fail(QStringLiteral("unreadable data (%1)").arg(job->message()));
     if (job->source.err->num_warnings > 0)
@@ -541,45 +1204,10 @@ QByteArray VQJpegCoefficientWriter::rewrite(const QByteArray &jpeg, const Option
         return fail(QStringLiteral("a missing quantisation table"));
     if (!guarded(*job, [&] { redrawer.fetchRows(job->source); }))
         return fail(QStringLiteral("unreadable data (%1)").arg(job->message()));
-    std::vector<char> touched(size_t(g.mcusAcross) * size_t(g.mcusDown), 0);
-    const QRect photo(0, 0, g.width, g.height);
-    for (const QRect &area : options.areas) {
-        const QRect r = area.intersected(photo);
-        if (r.isEmpty())
-            continue;
-        for (int my = r.top() / g.mcuHeight; my <= r.bottom() / g.mcuHeight; ++my)
-            std::fill_n(touched.begin() + qsizetype(my) * g.mcusAcross + r.left() / g.mcuWidth,
-                        r.right() / g.mcuWidth - r.left() / g.mcuWidth + 1, char(1));
-    }
-    const int ringX = (std::max(0, options.margin) + g.mcuWidth - 1) / g.mcuWidth + 1;
-    const int ringY = (std::max(0, options.margin) + g.mcuHeight - 1) / g.mcuHeight + 1;
-    for (const McuRect &tile : tilesFor(touched, g)) {
-        const McuRect context{std::max(0, tile.x0 - ringX), std::max(0, tile.y0 - ringY),
-                              std::min(g.mcusAcross, tile.x1 + ringX), std::min(g.mcusDown, tile.y1 + ringY)};
-        const QRect contextPixels = redrawer.pixelRect(context);
-        const QImage before = redrawer.decode(context);
-        if (before.isNull())
-            return fail(QStringLiteral("not enough memory for the marks' area"));
-        QImage after = before.copy();
-        draw(after, contextPixels.topLeft());
-        if (after.size() != before.size())
-            return fail(QStringLiteral("the marks were drawn at another size"));
-        if (after.format() != QImage::Format_ARGB32_Premultiplied)
-            after = after.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        for (int my = context.y0; my < context.y1; ++my)
-            for (int mx = context.x0; mx < context.x1; ++mx) {
-                const bool inTile = mx >= tile.x0 && mx < tile.x1 && my >= tile.y0 && my < tile.y1;
-                if (!inTile && touched[size_t(my) * size_t(g.mcusAcross) + size_t(mx)])
-                    continue; // another tile's
-                if (!redrawer.changed(mx, my, before, after, contextPixels))
-                    continue;
-                if (!inTile)
-                    return fail(QStringLiteral("a mark reaches past the area measured for it"));
-                if (g.components == 1 && !redrawer.isGrey(mx, my, after, contextPixels))
-                    return fail(QStringLiteral("coloured marks on a grey photo"));
-                redrawer.encode(mx, my, after, contextPixels);
-            }
-    }
+    const MarkedMcus marked(options, g);
+    for (const McuRect &tile : tilesFor(marked.touched, g))
+        if (const QString why = redrawTile(redrawer, marked, g, tile, draw); !why.isEmpty())
+            return fail(why);
     stats.blocksReencoded = redrawer.blocksReencoded();
     stats.redrawNanoseconds = clock.nsecsElapsed();
 

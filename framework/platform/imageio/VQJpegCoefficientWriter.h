@@ -47,6 +47,9 @@ public:
         // A photo of more pixels than this is refused before its coefficients are read (0: no
         // limit).
         qint64 maxPixels = 0;
+        // Single-scan baseline files are read, drawn on and written a few MCU rows at a time,
+        // in memory for those rows only; other files hold all their coefficients at once.
+        bool stream = true;
     };
 
     // Where the time went, and how much was re-encoded.
