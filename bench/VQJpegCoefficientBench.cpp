@@ -13,6 +13,7 @@
 // encoding, and the rest (reading the file, its metadata).
 //
 //     quillon_bench_jpeg [--repeat N] [--width W --height H]
+//     quillon_bench_jpeg --peak FILE     one save of FILE with the full preset, and the peak memory
 
 #include "VQBenchPhoto.h"
 #include "files/VQContainer.h"
@@ -92,6 +93,27 @@ int main(int argc, char **argv)
     }
     QTemporaryDir work;
     VQContainer::setContainerPathOverride(work.filePath(QStringLiteral("container")));
+    if (args.size() == 3 && args[1] == QLatin1String("--peak")) {
+        // One save of the given file with the full preset, and this process's peak memory.
+        QFile json(QStringLiteral(QUILLON_BENCH_DIR "/batch-full.json"));
+        QString error;
+        const auto preset = json.open(QIODevice::ReadOnly) ? VQPresetJSON::importPreset(json.readAll(), &error) : nullptr;
+        const auto source = VQImageSource::createWithURL(args[2]);
+        if (!preset || !source)
+            return 1;
+        QString fallback;
+        VQJpegCoefficientWriter::Statistics statistics;
+        const QByteArray out = VQFullSizeJpegWriter::encodedData(source.get(), preset->renderingCopy().get(),
+                                                                 propertiesForImageSource(source.get(), false), &fallback,
+                                                                 nullptr, &statistics);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%s: %s, %lld of %lld blocks re-encoded, peak %.1f MiB\n", qPrintable(args[2]),
+                    out.isEmpty() ? qPrintable(QStringLiteral("re-encoded: ") + fallback) : "coefficients",
+                    static_cast<long long>(statistics.blocksReencoded), static_cast<long long>(statistics.blocks),
+                    double(usage.ru_maxrss) / 1024.0);
+        return out.isEmpty() ? 1 : 0;
+    }
     const QString photo = work.filePath(QStringLiteral("photo.jpg"));
     if (!VQBenchPhoto::writeJPEG(photo, width, height, 24, 1, true)) {
         std::fprintf(stderr, "quillon_bench_jpeg: cannot write the photo\n");

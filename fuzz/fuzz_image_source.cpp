@@ -90,6 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         }
         (void)VQJpegCoefficientWriter::turnedUpright(bytes, 1 + unsigned(size % 8), &fallback);
+        // Row by row, whatever the photo's size, with a square drawn over part of it.
+        VQJpegCoefficientWriter::Options rows;
+        rows.streamAboveBytes = 0;
+        rows.maxPixels = VQImageSource::maxPixelCount();
+        rows.areas << QRect(4, 4, 40, 24);
+        const QByteArray streamed = VQJpegCoefficientWriter::rewrite(
+            bytes, rows, [](QImage &pixels, const QPoint &origin) {
+                const QRect square = QRect(8, 8, 30, 16).translated(-origin).intersected(pixels.rect());
+                for (int y = square.top(); y <= square.bottom(); ++y)
+                    for (int x = square.left(); x <= square.right(); ++x)
+                        pixels.setPixel(x, y, qRgb(200, 40, 40));
+            },
+            &fallback);
+        if (!streamed.isEmpty() && VQImageSource::createWithData(streamed) == nullptr) {
+            fprintf(stderr, "the row-by-row rewrite wrote a file that does not read\n");
+            std::abort();
+        }
     }
     // Animations: every frame with its delay, within the pixel limit for all of them.
     int loopCount = 0;

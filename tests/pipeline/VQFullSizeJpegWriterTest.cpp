@@ -538,9 +538,10 @@ TEST(FullSizeJpeg, RowByRowWritesWhatTheLibraryWritesBitForBit)
                 options.areas << QRect(36, 26, 80, 60);
             QString reason;
             VQJpegCoefficientWriter::Statistics rowByRow, whole;
+            options.streamAboveBytes = 0;
             const QByteArray streamed = VQJpegCoefficientWriter::rewrite(plain, options, square, &reason, &rowByRow);
             ASSERT_FALSE(streamed.isEmpty()) << qPrintable(reason);
-            options.stream = false;
+            options.streamAboveBytes = -1;
             const QByteArray reference = VQJpegCoefficientWriter::rewrite(plain, options, square, &reason, &whole);
             ASSERT_FALSE(reference.isEmpty()) << qPrintable(reason);
             EXPECT_EQ(streamed.size(), reference.size());
@@ -558,9 +559,11 @@ TEST(FullSizeJpeg, RowByRowWritesWhatTheLibraryWritesBitForBit)
     const QByteArray plain = encodeJpeg(photo(160, 120), {.restartRows = 1});
     const qsizetype scan = plain.indexOf("\xFF\xDA");
     ASSERT_GT(scan, 0);
+    VQJpegCoefficientWriter::Options streaming;
+    streaming.streamAboveBytes = 0;
     for (const qsizetype cut : {plain.size() - 8, scan + 40, plain.size() / 2}) {
         QString reason;
-        EXPECT_TRUE(VQJpegCoefficientWriter::rewrite(plain.left(cut) + "\xFF\xD9", {}, square, &reason).isEmpty()) << cut;
+        EXPECT_TRUE(VQJpegCoefficientWriter::rewrite(plain.left(cut) + "\xFF\xD9", streaming, square, &reason).isEmpty()) << cut;
         EXPECT_EQ(reason, QStringLiteral("damaged data")) << cut;
     }
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <csetjmp>
@@ -746,40 +747,54 @@ struct HuffmanEncoder {
 class BitWriter
 {
 public:
-    explicit BitWriter(QByteArray &out) : m_out(out) {}
+    BitWriter() { m_bytes.reserve(size_t(1) << 16); }
     void put(uint32_t bits, int count)
     {
         m_buffer = (m_buffer << count) | (bits & ((1u << count) - 1));
         m_count += count;
+        if (m_count < 32)
+            return;
         while (m_count >= 8) {
-            const char byte = char((m_buffer >> (m_count - 8)) & 0xFF);
-            m_out.append(byte);
-            if (byte == char(0xFF))
-                m_out.append('\0');
+            const uint8_t byte = uint8_t(m_buffer >> (m_count - 8));
+            m_bytes.push_back(byte);
+            if (byte == 0xFF)
+                m_bytes.push_back(0);
             m_count -= 8;
         }
         m_buffer &= (uint64_t(1) << m_count) - 1;
     }
-    // The partial byte filled with ones.
-    void flush()
+    // The whole bytes so far handed out; the bits of a partial byte stay.
+    void drainInto(QByteArray &out)
+    {
+        out.append(reinterpret_cast<const char *>(m_bytes.data()), qsizetype(m_bytes.size()));
+        m_bytes.clear();
+    }
+    // The partial byte filled with ones, and the bytes so far handed out.
+    void flushInto(QByteArray &out)
     {
         put(0x7F, 7);
+        while (m_count >= 8) {
+            const uint8_t byte = uint8_t(m_buffer >> (m_count - 8));
+            m_bytes.push_back(byte);
+            if (byte == 0xFF)
+                m_bytes.push_back(0);
+            m_count -= 8;
+        }
         m_buffer = 0;
         m_count = 0;
+        out.append(reinterpret_cast<const char *>(m_bytes.data()), qsizetype(m_bytes.size()));
+        m_bytes.clear();
     }
 
 private:
-    QByteArray &m_out;
+    std::vector<uint8_t> m_bytes;
     uint64_t m_buffer = 0;
     int m_count = 0;
 };
 
 inline int bitLength(int value)
 {
-    int n = 0;
-    for (unsigned v = unsigned(value); v; v >>= 1)
-        ++n;
-    return n;
+    return int(std::bit_width(unsigned(value)));
 }
 
 void encodeBlock(BitWriter &bits, const HuffmanEncoder &dc, const HuffmanEncoder &ac, int &last, const JCOEF *block)
@@ -790,24 +805,30 @@ void encodeBlock(BitWriter &bits, const HuffmanEncoder &dc, const HuffmanEncoder
     bits.put(dc.code[size_t(n)], dc.size[size_t(n)]);
     if (n)
         bits.put(uint32_t(diff < 0 ? diff - 1 : diff), n);
-    int run = 0;
+    // The AC coefficients in zigzag order, and which are not zero.
+    int zigzag[64];
+    uint64_t nonzero = 0;
     for (int k = 1; k < 64; ++k) {
-        const int value = block[kNaturalOrder[k]];
-        if (value == 0) {
-            ++run;
-            continue;
-        }
+        zigzag[k] = block[kNaturalOrder[k]];
+        nonzero |= uint64_t(zigzag[k] != 0) << k;
+    }
+    int previous = 0;
+    while (nonzero) {
+        const int k = std::countr_zero(nonzero);
+        nonzero &= nonzero - 1;
+        int run = k - previous - 1;
+        previous = k;
         while (run > 15) {
             bits.put(ac.code[0xF0], ac.size[0xF0]);
             run -= 16;
         }
+        const int value = zigzag[k];
         n = bitLength(value < 0 ? -value : value);
         const int symbol = (run << 4) + n;
         bits.put(ac.code[size_t(symbol)], ac.size[size_t(symbol)]);
         bits.put(uint32_t(value < 0 ? value - 1 : value), n);
-        run = 0;
     }
-    if (run > 0)
+    if (previous < 63)
         bits.put(ac.code[0], ac.size[0]);
 }
 
@@ -1014,7 +1035,7 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
         return !reader.overrun();
     };
 
-    BitWriter writer(out);
+    BitWriter writer;
     std::array<int, 3> lastDc{};
     int restartsToGo = restartInterval;
     int nextRestart = 0;
@@ -1024,7 +1045,7 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
         for (int mx = 0; mx < g.mcusAcross; ++mx) {
             if (restartInterval) {
                 if (restartsToGo == 0) {
-                    writer.flush();
+                    writer.flushInto(out);
                     out.append(char(0xFF)).append(char(0xD0 + nextRestart));
                     nextRestart = (nextRestart + 1) & 7;
                     restartsToGo = restartInterval;
@@ -1055,6 +1076,7 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
                 redrawer.setRow(c, written * g.v[size_t(c)] + by, nullptr);
         rows.erase(written);
         ++written;
+        writer.drainInto(out);
     };
 
     // The drawings, in strips of rows: a tile taller than a strip is drawn a strip at a time.
@@ -1089,7 +1111,7 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
         return fail(QStringLiteral("damaged data"));
     while (written < g.mcusDown)
         encodeRow();
-    writer.flush();
+    writer.flushInto(out);
     out.append("\xFF\xD9", 2);
     stats.writeNanoseconds += clock.nsecsElapsed();
     stats.blocksReencoded = redrawer.blocksReencoded();
@@ -1168,11 +1190,14 @@ QByteArray VQJpegCoefficientWriter::rewrite(const QByteArray &jpeg, const Option
         return fail(why);
     if (options.maxPixels > 0 && qint64(job->source.image_width) * qint64(job->source.image_height) > options.maxPixels)
         return fail(QStringLiteral("more pixels than allowed"));
-    if (options.stream) {
-        // Single-scan baseline files are rewritten a few rows at a time.
-        const Geometry g = geometryOf(job->source);
-        for (int c = 0; c < g.components; ++c)
-            stats.blocks += qint64(g.blocksAcross[size_t(c)]) * g.blocksDown[size_t(c)];
+    const Geometry header = geometryOf(job->source);
+    qint64 allBlocks = 0;
+    for (int c = 0; c < header.components; ++c)
+        allBlocks += qint64(header.blocksAcross[size_t(c)]) * header.blocksDown[size_t(c)];
+    if (options.streamAboveBytes >= 0 && allBlocks * qint64(sizeof(JBLOCK)) > options.streamAboveBytes) {
+        // Large single-scan baseline files are rewritten a few rows at a time.
+        const Geometry &g = header;
+        stats.blocks = allBlocks;
         bool notStreamable = false;
         QString why;
         const QByteArray streamed = rewriteStreaming(*job, jpeg, g, options, draw, &why, &notStreamable, stats);

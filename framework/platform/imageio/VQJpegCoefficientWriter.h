@@ -30,6 +30,9 @@
 class QUILLCORE_EXPORT VQJpegCoefficientWriter
 {
 public:
+    // 96 MiB: the coefficients of a 32-megapixel 4:2:0 photo.
+    static constexpr qint64 kDefaultStreamAboveBytes = qint64(96) << 20;
+
     // Draws onto part of the photo: pixels (ARGB32_Premultiplied, opaque) hold the photo
     // decoded at origin, in stored pixels with y down. Pixels may be drawn anywhere in it.
     using DrawFunction = std::function<void(QImage &pixels, const QPoint &origin)>;
@@ -47,9 +50,11 @@ public:
         // A photo of more pixels than this is refused before its coefficients are read (0: no
         // limit).
         qint64 maxPixels = 0;
-        // Single-scan baseline files are read, drawn on and written a few MCU rows at a time,
-        // in memory for those rows only; other files hold all their coefficients at once.
-        bool stream = true;
+        // Single-scan baseline files whose coefficients take more bytes than this are read,
+        // drawn on and written a few MCU rows at a time, in memory for those rows only (0:
+        // every such file; -1: none). Smaller files, progressive ones and other forms hold all
+        // their coefficients at once, through the library's faster coder.
+        qint64 streamAboveBytes = kDefaultStreamAboveBytes;
     };
 
     // Where the time went, and how much was re-encoded.
