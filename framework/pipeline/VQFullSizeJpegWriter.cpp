@@ -44,6 +44,9 @@ QByteArray VQFullSizeJpegWriter::encodedData(const VQImageSource *source, VQPres
     };
     if (!applies(source, preset))
         return fail(QStringLiteral("not a JPEG at its own size"));
+    const QSizeF stored = source->pixelSize();
+    if (stored.width() * stored.height() > double(VQImageSource::maxPixelCount()))
+        return fail(QStringLiteral("more pixels than allowed"));
     // A photo stored turned is turned upright by moving its blocks, where that is exact.
     QByteArray jpeg = source->data();
     const unsigned orientation = source->orientation();

@@ -408,6 +408,8 @@ public:
                         }
                     forwardTransform(samples, m_quantisation[c], m_rows[c][size_t(by)][bx]);
                     ++m_blocksReencoded;
+                    if (m_reencoded)
+                        m_reencoded(c, by, bx);
                 }
         }
     }
@@ -433,6 +435,10 @@ private:
     std::array<std::vector<JBLOCKROW>, 3> m_rows;
     std::array<jvirt_barray_ptr, 3> m_arrays{};
     qint64 m_blocksReencoded = 0;
+
+public:
+    // Told of every block re-encoded (component, block row, block column).
+    std::function<void(int, int, int)> m_reencoded;
 };
 
 // The MCUs under the areas, as disjoint rectangles: runs of a row merged with the same run
@@ -681,8 +687,10 @@ inline int extend(uint32_t value, int size)
 }
 
 // One block's coefficients (natural order); false on a code no table holds.
-bool decodeBlock(BitReader &bits, const HuffmanDecoder &dc, const HuffmanDecoder &ac, int &predictor, JCOEF *block)
+bool decodeBlock(BitReader &bits, const HuffmanDecoder &dc, const HuffmanDecoder &ac, int &predictor, JCOEF *block,
+                 uint64_t &nonzero)
 {
+    nonzero = 0;
     const auto symbol = [&bits](const HuffmanDecoder &table) -> int {
         const uint32_t look = bits.peek(9);
         if (const int length = table.lookLength[look]) {
@@ -721,6 +729,7 @@ bool decodeBlock(BitReader &bits, const HuffmanDecoder &dc, const HuffmanDecoder
         if (k > 63)
             return false;
         block[kNaturalOrder[k]] = JCOEF(extend(bits.get(size), size));
+        nonzero |= uint64_t(block[kNaturalOrder[k]] != 0) << k;
     }
     return true;
 }
@@ -797,7 +806,9 @@ inline int bitLength(int value)
     return int(std::bit_width(unsigned(value)));
 }
 
-void encodeBlock(BitWriter &bits, const HuffmanEncoder &dc, const HuffmanEncoder &ac, int &last, const JCOEF *block)
+// nonzero: the AC positions (zigzag) that are not zero, when known; ~0 when not.
+void encodeBlock(BitWriter &bits, const HuffmanEncoder &dc, const HuffmanEncoder &ac, int &last, const JCOEF *block,
+                 uint64_t nonzero)
 {
     const int diff = block[0] - last;
     last = block[0];
@@ -805,12 +816,10 @@ void encodeBlock(BitWriter &bits, const HuffmanEncoder &dc, const HuffmanEncoder
     bits.put(dc.code[size_t(n)], dc.size[size_t(n)]);
     if (n)
         bits.put(uint32_t(diff < 0 ? diff - 1 : diff), n);
-    // The AC coefficients in zigzag order, and which are not zero.
-    int zigzag[64];
-    uint64_t nonzero = 0;
-    for (int k = 1; k < 64; ++k) {
-        zigzag[k] = block[kNaturalOrder[k]];
-        nonzero |= uint64_t(zigzag[k] != 0) << k;
+    if (nonzero == ~uint64_t(0)) {
+        nonzero = 0;
+        for (int k = 1; k < 64; ++k)
+            nonzero |= uint64_t(block[kNaturalOrder[k]] != 0) << k;
     }
     int previous = 0;
     while (nonzero) {
@@ -822,7 +831,7 @@ void encodeBlock(BitWriter &bits, const HuffmanEncoder &dc, const HuffmanEncoder
             bits.put(ac.code[0xF0], ac.size[0xF0]);
             run -= 16;
         }
-        const int value = zigzag[k];
+        const int value = block[kNaturalOrder[k]];
         n = bitLength(value < 0 ? -value : value);
         const int symbol = (run << 4) + n;
         bits.put(ac.code[size_t(symbol)], ac.size[size_t(symbol)]);
@@ -991,9 +1000,16 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
     // Rows of MCUs in memory, by row number; decoded ahead of the drawing, written behind it.
     struct Row {
         std::array<std::vector<Block>, 3> blocks; // per component: v rows of (MCUs across × h) blocks
+        std::array<std::vector<uint64_t>, 3> nonzero; // each block's nonzero AC positions; ~0 once re-encoded
     };
     std::map<int, Row> rows;
     Redrawer redrawer(g, quantisation);
+    redrawer.m_reencoded = [&rows, &g](int c, int by, int bx) {
+        const auto row = rows.find(by / g.v[size_t(c)]);
+        if (row != rows.end())
+            row->second.nonzero[size_t(c)][size_t(by % g.v[size_t(c)]) * size_t(g.mcusAcross) * size_t(g.h[size_t(c)])
+                                          + size_t(bx)] = ~uint64_t(0);
+    };
     const MarkedMcus marked(options, g);
     const auto rowBlocks = [&g](int c) { return size_t(g.mcusAcross) * size_t(g.h[size_t(c)]); };
 
@@ -1007,8 +1023,10 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
     QElapsedTimer clock;
     const auto decodeRow = [&]() -> bool {
         Row &row = rows[decoded];
-        for (int c = 0; c < g.components; ++c)
+        for (int c = 0; c < g.components; ++c) {
             row.blocks[size_t(c)].resize(rowBlocks(c) * size_t(g.v[size_t(c)]));
+            row.nonzero[size_t(c)].resize(rowBlocks(c) * size_t(g.v[size_t(c)]));
+        }
         for (int mx = 0; mx < g.mcusAcross; ++mx) {
             if (restartInterval && mcusRead > 0 && mcusRead % restartInterval == 0) {
                 if (!reader.restart(restartNumber))
@@ -1020,8 +1038,9 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
                 const int c = scanOrder[size_t(i)];
                 for (int by = 0; by < g.v[size_t(c)]; ++by)
                     for (int bx = 0; bx < g.h[size_t(c)]; ++bx) {
-                        JCOEF *block = row.blocks[size_t(c)][size_t(by) * rowBlocks(c) + size_t(mx * g.h[size_t(c)] + bx)].coefficients;
-                        if (!decodeBlock(reader, dcIn[size_t(c)], acIn[size_t(c)], predictors[size_t(c)], block))
+                        const size_t at = size_t(by) * rowBlocks(c) + size_t(mx * g.h[size_t(c)] + bx);
+                        if (!decodeBlock(reader, dcIn[size_t(c)], acIn[size_t(c)], predictors[size_t(c)],
+                                         row.blocks[size_t(c)][at].coefficients, row.nonzero[size_t(c)][at]))
                             return false;
                     }
             }
@@ -1040,6 +1059,7 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
     int restartsToGo = restartInterval;
     int nextRestart = 0;
     int written = 0;
+    JBLOCK dummy{}; // past the picture: a flat block with the DC of the block before it
     const auto encodeRow = [&] {
         Row &row = rows[written];
         for (int mx = 0; mx < g.mcusAcross; ++mx) {
@@ -1059,14 +1079,15 @@ QByteArray rewriteStreaming(Job &job, const QByteArray &jpeg, const Geometry &g,
                 for (int by = 0; by < g.v[size_t(c)]; ++by)
                     for (int bx = 0; bx < g.h[size_t(c)]; ++bx) {
                         const int blockX = mx * g.h[size_t(c)] + bx, blockY = written * g.v[size_t(c)] + by;
-                        JBLOCK dummy{};
-                        const JCOEF *block = row.blocks[size_t(c)][size_t(by) * rowBlocks(c) + size_t(blockX)].coefficients;
+                        const size_t at = size_t(by) * rowBlocks(c) + size_t(blockX);
+                        const JCOEF *block = row.blocks[size_t(c)][at].coefficients;
+                        uint64_t nonzero = row.nonzero[size_t(c)][at];
                         if (blockX >= g.blocksAcross[size_t(c)] || blockY >= g.blocksDown[size_t(c)]) {
-                            // Past the picture: a flat block with the DC of the block before it.
                             dummy[0] = previousDc;
                             block = dummy;
+                            nonzero = 0;
                         }
-                        encodeBlock(writer, dcOut[size_t(c)], acOut[size_t(c)], lastDc[size_t(c)], block);
+                        encodeBlock(writer, dcOut[size_t(c)], acOut[size_t(c)], lastDc[size_t(c)], block, nonzero);
                         previousDc = block[0];
                     }
             }
