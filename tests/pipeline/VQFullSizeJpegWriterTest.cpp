@@ -2,6 +2,7 @@
 // pixels, the marks look as the ordinary path draws them, the metadata is what the ordinary
 // path writes, and what cannot be done exactly goes to the ordinary path with its reason.
 
+#include "TestSupport.h"
 #include "imageio/VQImageDestination.h"
 #include "imageio/VQImageSource.h"
 #include "imageio/VQJpegCoefficientWriter.h"
@@ -12,11 +13,16 @@
 #include "model/VQShapeWatermark.h"
 #include "model/VQTextWatermark.h"
 #include "pipeline/VQFullSizeJpegWriter.h"
+#include "pipeline/VQModel.h"
+#include "pipeline/VQPresetManager.h"
+#include "pipeline/VQSaveManager.h"
 #include "pipeline/VQWatermarkRendering.h"
 
 #include <gtest/gtest.h>
 
 #include <QColorSpace>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -566,4 +572,49 @@ TEST(FullSizeJpeg, RowByRowWritesWhatTheLibraryWritesBitForBit)
         EXPECT_TRUE(VQJpegCoefficientWriter::rewrite(plain.left(cut) + "\xFF\xD9", streaming, square, &reason).isEmpty()) << cut;
         EXPECT_EQ(reason, QStringLiteral("damaged data")) << cut;
     }
+}
+
+TEST(FullSizeJpeg, TheBatchSaysHowEachPhotoWasWritten)
+{
+    VQTestContainer container;
+    auto store = std::make_shared<VQPresetManager>(false);
+    auto model = std::make_shared<VQModel>();
+    QTemporaryDir input, output;
+    const QImage picture = photo(96, 64);
+    const struct {
+        const char *name;
+        QByteArray data;
+        QString encoding;
+        QSize upright;
+    } files[] = {
+        {"plain.jpg", withMetadata(encodeJpeg(picture, {}), true, 1, picture.size()), QStringLiteral("coefficients"), {96, 64}},
+        {"turned.jpg", withMetadata(encodeJpeg(picture, {}), true, 8, picture.size()), QStringLiteral("coefficients"), {64, 96}},
+        {"cmyk.jpg", encodeJpeg(picture, {.cmyk = true}), QStringLiteral("re-encoded: CMYK"), {96, 64}},
+        {"ragged.jpg", withMetadata(encodeJpeg(photo(99, 61), {}), true, 6, QSize(99, 61)),
+         QStringLiteral("re-encoded: orientation"), {61, 99}},
+    };
+    for (const auto &f : files) {
+        QFile file(input.filePath(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.data);
+        file.close();
+        ASSERT_EQ(model->addURL(file.fileName(), store->firstPreset()->uuid()), 1) << f.name;
+    }
+    auto saver = VQSaveManager::saveManagerWithURL(output.path());
+    saver->setModel(model);
+    saver->setPresetManager(store);
+    saver->saveImageAtIndexes({0, 1, 2, 3});
+    saver->waitForDone();
+    const QList<VQSaveOutcome> outcomes = saver->outcomes();
+    ASSERT_EQ(outcomes.size(), 4);
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        EXPECT_TRUE(outcomes[i].written()) << qPrintable(outcomes[i].reason);
+        EXPECT_EQ(outcomes[i].encoding, files[i].encoding);
+        const auto back = VQImageSource::createWithURL(outcomes[i].destination);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->orientation(), 0u);
+        EXPECT_EQ(back->pixelSize(), QSizeF(files[i].upright));
+    }
+    store->waitForPendingSaves();
 }
