@@ -28,6 +28,7 @@ QByteArray VQBatchReport::line(const VQSaveOutcome &outcome)
     object.insert(QStringLiteral("status"), status);
     object.insert(QStringLiteral("reason"), outcome.reason.isEmpty() ? QJsonValue() : QJsonValue(outcome.reason));
     object.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(outcome.warnings));
+    object.insert(QStringLiteral("encoding"), outcome.encoding.isEmpty() ? QJsonValue() : QJsonValue(outcome.encoding));
     object.insert(QStringLiteral("bytes"), outcome.bytes);
     object.insert(QStringLiteral("ms"), outcome.milliseconds);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

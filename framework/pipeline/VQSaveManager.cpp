@@ -4,6 +4,7 @@
 #include "files/VQAtomicFile.h"
 #include "runtime/VQDispatch.h"
 #include "pipeline/VQFilenamePattern.h"
+#include "pipeline/VQFullSizeJpegWriter.h"
 #include "imageio/VQImageDestination.h"
 #include "pipeline/VQModel.h"
 #include "model/VQPreset.h"
@@ -329,13 +330,25 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
         }
         data = VQGifCodec::encode(frames, loopCount, &error);
     } else {
-        const QImage image = CGImageCreateWatermarkedImageWithPreset(source.get(), preset.get());
-        if (image.isNull()) {
-            const QString why = source->lastError();
-            return skip(VQSaveOutcome::RenderFailed,
-                        why.isEmpty() ? QStringLiteral("the image could not be decoded") : why);
+        outcome.encoding = QStringLiteral("re-encoded");
+        if (VQFullSizeJpegWriter::applies(source.get(), preset.get())) {
+            // Only the blocks under the marks are re-encoded; the rest of the photo stays.
+            QString fallback;
+            data = VQFullSizeJpegWriter::encodedData(source.get(), preset ? preset->renderingCopy().get() : nullptr,
+                                                     properties, &fallback, &metadataWarnings);
+            outcome.encoding = data.isEmpty() ? QStringLiteral("re-encoded: %1").arg(fallback) : QStringLiteral("coefficients");
+            if (data.isEmpty())
+                metadataWarnings.clear();
         }
-        data = VQImageDestination::encodedData(image, properties, type, &error, &metadataWarnings);
+        if (data.isEmpty()) {
+            const QImage image = CGImageCreateWatermarkedImageWithPreset(source.get(), preset.get());
+            if (image.isNull()) {
+                const QString why = source->lastError();
+                return skip(VQSaveOutcome::RenderFailed,
+                            why.isEmpty() ? QStringLiteral("the image could not be decoded") : why);
+            }
+            data = VQImageDestination::encodedData(image, properties, type, &error, &metadataWarnings);
+        }
     }
     if (data.isEmpty())
         return skip(VQSaveOutcome::WriteFailed, error.isEmpty() ? QStringLiteral("the image could not be encoded") : error);

@@ -53,6 +53,10 @@ struct QUILLCORE_EXPORT VQSaveOutcome {
     QStringList warnings; // written, but not quite as asked (a taken name replaced)
     qint64 bytes = 0;     // the size of the file written
     qint64 milliseconds = 0; // time spent on the image
+    // How the pixels were written: "coefficients" (a JPEG at its own size whose blocks
+    // outside the marks were kept as they were), "re-encoded: <reason>" (such a JPEG
+    // re-encoded whole, and why), or "re-encoded".
+    QString encoding;
 
     bool written() const { return status == Written; }
     // Neither written nor skipped as done.

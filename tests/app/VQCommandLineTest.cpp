@@ -378,6 +378,9 @@ TEST_F(CommandLine, ShardsReproduceOneRunExactly)
                 const QString output = line.value("output").toString();
                 EXPECT_TRUE(QFileInfo(output).isAbsolute());
                 EXPECT_EQ(line.value("bytes").toInteger(), QFileInfo(output).size());
+                // JPEGs at their own size keep the blocks the mark leaves alone.
+                EXPECT_EQ(line.value("encoding").toString(),
+                          output.endsWith(".jpg") ? QStringLiteral("coefficients") : QStringLiteral("re-encoded"));
             }
         }
         sources.sort();

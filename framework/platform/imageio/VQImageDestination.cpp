@@ -275,6 +275,13 @@ QByteArray VQImageDestination::encodedData(const QImage &source, const VQImagePr
     return result;
 }
 
+QByteArray VQImageDestination::jpegWithMetadata(const QByteArray &encoded, const VQImageProperties &properties,
+                                                QSize size, const QByteArray &iccProfile, QString *error,
+                                                QStringList *warnings)
+{
+    return properties.insertMetadata(encoded, QStringLiteral("public.jpeg"), size, iccProfile, error, warnings);
+}
+
 void VQImageDestination::addImage(const QImage &image, const VQImageProperties &properties)
 {
     m_image = image;

@@ -40,6 +40,12 @@ public:
                                   const QString &typeIdentifier, QString *error = nullptr,
                                   QStringList *warnings = nullptr);
 
+    // A JPEG encoded elsewhere (its JFIF header and colour profile written already) given
+    // the metadata of the properties as encodedData() gives it. Empty on failure, with *error.
+    static QByteArray jpegWithMetadata(const QByteArray &encoded, const VQImageProperties &properties, QSize size,
+                                       const QByteArray &iccProfile, QString *error = nullptr,
+                                       QStringList *warnings = nullptr);
+
     // The image to write (one per destination; a second call replaces the first).
     void addImage(const QImage &image, const VQImageProperties &properties);
 

@@ -307,6 +307,18 @@ bool VQExifBlock::edit(QByteArray &block, const Edits &edits, Result *result, QS
     // Values first, while every entry is where it was read.
     QList<Tag> edited;
     const auto setNumber = [&](const Entry *e, quint32 value) {
+        if (e && e->type == 3 && e->count == 2 && value <= 0xFFFF) {
+            // A pair of shorts, as some cameras store a pixel size: the first is the size.
+            tiff.put16(e->at + 8, quint16(value));
+            return true;
+        }
+        if (e && e->type == 3 && e->count == 2) {
+            // Too large for a short: one long in the same four bytes, like the single form.
+            tiff.put16(e->at + 2, 4);
+            tiff.put32(e->at + 4, 1);
+            tiff.put32(e->at + 8, value);
+            return true;
+        }
         if (!e || e->count != 1)
             return false;
         if (e->type == 3 && value <= 0xFFFF) {

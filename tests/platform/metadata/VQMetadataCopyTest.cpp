@@ -279,6 +279,79 @@ TEST(MetadataCopy, NoPictureOfThePhotoLeavesAndTheMakerNoteStaysAsItWas)
                                  + photoshopResource(0x0425, QByteArray(16, '\x5A')));
 }
 
+// The values of an entry of the Exif directory of a block built by exifBlock(): type, count
+// and the four bytes of the entry that hold (or point to) them.
+struct EntryRead {
+    quint16 type = 0;
+    quint32 count = 0;
+    QByteArray inlineValue;
+};
+
+std::optional<EntryRead> photoEntry(const QByteArray &tiff, quint16 tag)
+{
+    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(tiff.constData() + at); };
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(tiff.constData() + at); };
+    const auto find = [&](qsizetype ifd, quint16 wanted) -> qsizetype {
+        for (int i = 0; i < u16(ifd); ++i)
+            if (u16(ifd + 2 + 12 * i) == wanted)
+                return ifd + 2 + 12 * i;
+        return -1;
+    };
+    const qsizetype pointer = find(u32(4), 0x8769);
+    if (pointer < 0)
+        return std::nullopt;
+    const qsizetype at = find(u32(pointer + 8), tag);
+    if (at < 0)
+        return std::nullopt;
+    return EntryRead{u16(at + 2), u32(at + 4), tiff.mid(at + 8, 4)};
+}
+
+TEST(MetadataCopy, EveryFormOfThePixelSizeTakesTheNewSize)
+{
+    // Cameras store the pixel size as a short, a long, or (some Kodak models) a pair of shorts
+    // whose first value is the size. A size past what a short holds turns it into one long.
+    struct Case {
+        const char *name;
+        TiffEntry width;
+        QSize size;
+        quint16 type;
+        quint32 count;
+        QByteArray value;
+    };
+    const QByteArray pair = le16(80) + le16(0);
+    const Case cases[] = {
+        {"short", shortEntry(0xA002, 80), {40, 30}, 3, 1, le16(40) + le16(0)},
+        {"long", longEntry(0xA002, 80), {40, 30}, 4, 1, le32(40)},
+        {"pair of shorts", {0xA002, 3, 2, pair}, {40, 30}, 3, 2, le16(40) + le16(0)},
+        {"short, too large", shortEntry(0xA002, 80), {70000, 30}, 4, 1, le32(70000)},
+        {"pair of shorts, too large", {0xA002, 3, 2, pair}, {70000, 30}, 4, 1, le32(70000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray block = exifBlock({asciiEntry(0x010F, "Quillcam")}, {c.width, shortEntry(0xA003, 60)}, {}, {});
+        VQExifBlock::Edits edits;
+        edits.pixelSize = c.size;
+        QString error;
+        ASSERT_TRUE(VQExifBlock::edit(block, edits, nullptr, &error)) << qPrintable(error);
+        const auto width = photoEntry(block, 0xA002);
+        ASSERT_TRUE(width.has_value());
+        EXPECT_EQ(width->type, c.type);
+        EXPECT_EQ(width->count, c.count);
+        EXPECT_EQ(width->inlineValue, c.value);
+        const auto height = photoEntry(block, 0xA003);
+        ASSERT_TRUE(height.has_value());
+        EXPECT_EQ(height->inlineValue, le16(30) + le16(0));
+    }
+
+    // Through a whole save of a resized photo, as the file is read back.
+    const QByteArray exif = exifBlock({asciiEntry(0x010F, "Quillcam")}, {{0xA002, 3, 2, pair}, shortEntry(0xA003, 60)}, {}, {});
+    const QByteArray out = written(jpegWith(picture(80, 60), {{0xE1, QByteArray("Exif\0\0", 6) + exif}}), false, QSize(40, 30));
+    const auto back = VQImageSource::createWithData(out);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->properties().metadataValue(QStringLiteral("Exif.Photo.PixelXDimension")).startsWith(QStringLiteral("40")))
+        << qPrintable(back->properties().metadataValue(QStringLiteral("Exif.Photo.PixelXDimension")));
+}
+
 TEST(MetadataCopy, SegmentsAndCommentsComeThroughAsTheyStand)
 {
     const QList<Segment> kept{
