@@ -206,21 +206,33 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         return VQCommandLine::UsageError;
     }
     auto store = std::make_shared<VQPresetManager>(false);
+    // Where an unreadable store was moved aside, if it was: where the older presets are.
+    const auto tellKeptAside = [&store] {
+        const QString kept = VQPresetManager::latestKeptAside(store->presetArchivePath());
+        if (!kept.isEmpty())
+            err() << "quillon watermark: presets that could not be read are kept in " << kept << "\n";
+    };
     if (store->loadFailed()) {
-        err() << "quillon watermark: the preset store " << store->presetArchivePath() << " cannot be read\n";
+        const QString why = store->status().reason;
+        err() << "quillon watermark: the preset store " << store->presetArchivePath() << " cannot be read"
+              << (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)) << "\n";
+        tellKeptAside();
         return VQCommandLine::UsageError;
     }
     if (store->count() == 0) {
         err() << "quillon watermark: the preset store " << store->presetArchivePath() << " holds no preset\n";
+        tellKeptAside();
         return VQCommandLine::UsageError;
     }
     VQPresetPtr chosen;
     if (parser.isSet(preset)) {
         const QString name = parser.value(preset).trimmed();
         chosen = store->presetWithName(name);
-        if (!chosen)
+        if (!chosen) {
             err() << "quillon watermark: warning: no preset named \"" << name << "\"; using \""
                   << store->firstPreset()->name() << "\"\n";
+            tellKeptAside();
+        }
         err().flush();
     }
     if (!chosen)

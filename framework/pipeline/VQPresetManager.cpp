@@ -534,10 +534,14 @@ bool VQPresetManager::startFresh(QString *error)
         d->synced.clear();
         d->base.clear();
     }
+    auto &center = VQNotificationCenter::defaultCenter();
+    const std::any object(static_cast<const VQPresetManager *>(this));
+    center.postNotification(QString::fromLatin1(kVQPresetStoreWillReload), object);
     {
         std::lock_guard lock(d->mutex);
         d->presets = {VQPreset::defaultPresetTemplate()};
     }
+    center.postNotification(QString::fromLatin1(kVQPresetStoreDidReload), object);
     savePresets();
     postStatusChanged(this);
     return true;

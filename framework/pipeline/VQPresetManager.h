@@ -29,8 +29,9 @@
 // store's reading of presets.bin.
 //
 // Notifications (the object is the store, as const VQPresetManager *), on the main thread:
-// kVQPresetStoreWillReload and kVQPresetStoreDidReload around taking in a change another
-// process made; kVQPresetStoreStatusChanged when saving starts or stops failing, or when
+// kVQPresetStoreWillReload and kVQPresetStoreDidReload around a change of the list that
+// did not come from this process's editing (a change another process made, taken in; a
+// fresh start); kVQPresetStoreStatusChanged when saving starts or stops failing, or when
 // the file on disk turns unreadable (status()).
 //
 // Threads: the list may be read and changed from any thread (one lock guards it);
