@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLayout>
 
 VQPresetStoreAlert::VQPresetStoreAlert(Kind kind, const QString &path, const QString &reason, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::VQPresetStoreAlert>()), m_kind(kind)
@@ -57,6 +59,13 @@ VQPresetStoreAlert::VQPresetStoreAlert(Kind kind, const QString &path, const QSt
 
 VQPresetStoreAlert::~VQPresetStoreAlert() = default;
 
+QSize VQPresetStoreAlert::sizeHint() const
+{
+    const int w = minimumWidth();
+    return QSize(w, layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
+                                                             : QWidget::sizeHint().height());
+}
+
 QString VQPresetStoreAlert::explanation(const QString &reason)
 {
     const QString r = reason.toLower();
@@ -76,6 +85,19 @@ QString VQPresetStoreAlert::explanation(const QString &reason)
         return tr("It holds kinds of content this version of Quillon does not know, perhaps from a newer "
                   "version.");
     return tr("Its content is damaged.");
+}
+
+void VQPresetStoreAlert::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && isAncestorOf(button))
+            button->click();
+        else
+            m_ui->keepWorkingButton->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void VQPresetStoreAlert::showFailure(const QString &error)

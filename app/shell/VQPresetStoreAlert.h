@@ -34,6 +34,8 @@ public:
     ~VQPresetStoreAlert() override;
 
     Kind kind() const { return m_kind; }
+    // As wide as its minimum, as high as its wrapped text needs there.
+    QSize sizeHint() const override;
     // Moving the file aside failed: says so and why; the sheet stays.
     void showFailure(const QString &error);
 
@@ -52,6 +54,11 @@ public:
 signals:
     void keepWorkingChosen();
     void quitChosen();
+
+protected:
+    // Return and Enter press the button with focus, else Keep Working; Escape does not
+    // dismiss: one of the two choices is needed.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::VQPresetStoreAlert> m_ui;

@@ -32,9 +32,13 @@ void VQPresetStoreBanner::showNotSaved(const QString &path, const QString &reaso
     m_kind = Kind::NotSaved;
     setAccessibleName(tr("Presets not saved"));
     m_ui->titleLabel->setText(tr("Changes to your presets are not saved"));
-    m_ui->messageLabel->setText(tr("Quillon cannot write %1 (%2). Your changes stay in this window and in Undo, "
+    // The system's own words, without the path the sentence names already.
+    const qsizetype colon = reason.lastIndexOf(QLatin1String(": "));
+    const QString why = colon >= 0 ? reason.mid(colon + 2) : reason;
+    m_ui->messageLabel->setText(tr("Quillon cannot write %1: %2. Your changes stay in this window and in Undo, "
                                    "and are saved as soon as the file can be written.")
-                                    .arg(QDir::toNativeSeparators(path), reason));
+                                    .arg(QDir::toNativeSeparators(path), why));
+    m_ui->messageLabel->setToolTip(reason);
     m_ui->actionButton->setText(tr("Try Again"));
     m_ui->actionButton->setAccessibleName(tr("Try again"));
     show();

@@ -80,7 +80,16 @@ QByteArray fingerprint(const QByteArray &bytes)
 // The presets of an archive, or nothing (with error) when it is not a list of presets.
 std::optional<QList<VQPresetPtr>> decodedList(const QByteArray &bytes, QString *error)
 {
-    const QVariant root = VQKeyedUnarchiver::unarchivedObject(bytes, VQPresetManager::archiveClassNames(), error);
+    QStringList notes;
+    const QVariant root = VQKeyedUnarchiver::unarchivedObject(bytes, VQPresetManager::archiveClassNames(), error, &notes);
+    // A preset or watermark of a class this version does not know would be read as nothing,
+    // and the next save would drop it: such a file is not taken as read.
+    for (const QString &note : std::as_const(notes))
+        if (note.contains(QLatin1String("class"))) {
+            if (error)
+                *error = note;
+            return std::nullopt;
+        }
     if (root.typeId() != QMetaType::QVariantList) {
         if (error && error->isEmpty())
             *error = root.isValid() ? QStringLiteral("the archive holds something other than a list of presets")
@@ -394,6 +403,13 @@ void VQPresetManager::savePresets()
         return;
     // The snapshot is taken here, on the calling thread; only the write is deferred.
     const QList<VQPresetPtr> presets = allPresets();
+    {
+        // An empty list says nothing worth pushing an unreadable file aside for: that waits
+        // for a preset, or for the person's word (startFresh()).
+        std::lock_guard lock(d->writeMutex);
+        if (d->moveAsideOnSave && presets.isEmpty())
+            return;
+    }
     const QByteArray data = archiveOfList(presets);
     Archived ours = archivedList(presets);
     QList<QUuid> snapshotIDs;
