@@ -31,7 +31,7 @@ void VQPresetStoreBanner::showNotSaved(const QString &path, const QString &reaso
 {
     m_kind = Kind::NotSaved;
     setAccessibleName(tr("Presets not saved"));
-    m_ui->titleLabel->setText(tr("Changes to your presets are not saved"));
+    m_ui->titleLabel->setText(tr("Changes to your presets cannot be saved now"));
     // The system's own words, without the path the sentence names already.
     const qsizetype colon = reason.lastIndexOf(QLatin1String(": "));
     const QString why = colon >= 0 ? reason.mid(colon + 2) : reason;
@@ -50,8 +50,8 @@ void VQPresetStoreBanner::showMissingPictures(const QString &folder, int count)
     setAccessibleName(tr("Pictures missing"));
     m_ui->titleLabel->setText(count == 1 ? tr("The picture of one watermark is missing")
                                          : tr("The pictures of %n watermarks are missing", nullptr, count));
-    m_ui->messageLabel->setText(tr("They are not in %1. Those watermarks show nothing until a picture is chosen "
-                                   "for them again; the presets themselves are intact.")
+    m_ui->messageLabel->setText(tr("Missing from %1. A watermark without its picture shows nothing until a "
+                                   "picture is chosen for it again; the presets themselves are intact.")
                                     .arg(QDir::toNativeSeparators(folder)));
     m_ui->actionButton->setText(tr("Dismiss"));
     m_ui->actionButton->setAccessibleName(tr("Dismiss"));

@@ -2,6 +2,7 @@
 #include "files/VQContainer.h"
 #include "archive/VQKeyedArchiver.h"
 #include "pipeline/VQPresetManager.h"
+#include "model/VQTextWatermark.h"
 #include "runtime/VQNotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -373,35 +374,57 @@ TEST_F(PresetStore, StartingFreshKeepsEveryUnreadableFile)
     EXPECT_TRUE(QFile::exists(picture));
 }
 
-// A folder that cannot be written: the store says so and keeps the edit; once the folder
-// can be written again, the next save writes it.
+// A folder that cannot be written (read-only, or a full disk): the store says so and keeps
+// the edit; once the folder can be written again, the next save writes it.
 TEST_F(PresetStore, UnwritableFolderKeepsTheEditUntilASaveSucceeds)
 {
-    VQTestSmallFileSystem disk(1024);
-    if (!disk.isMounted())
-        GTEST_SKIP() << "mounting a small file system is not allowed here";
-    VQContainer::setContainerPathOverride(disk.path());
-    {
-        VQPresetManager seed(false);
-        ASSERT_TRUE(seed.waitForPendingSaves());
-    }
-    ASSERT_TRUE(disk.setReadOnly(true));
-    {
-        VQPresetManager store(false);
-        // Said at once, before anything is lost on it.
-        EXPECT_TRUE(store.status().notSaved);
-        store.firstPreset()->setName("Edited");
-        store.savePresets();
-        EXPECT_FALSE(store.waitForPendingSaves());
-        EXPECT_TRUE(store.status().notSaved);
-        EXPECT_FALSE(store.status().reason.isEmpty());
-        EXPECT_EQ(namesOf(store.allPresets()), QStringList{"Edited"});
+    struct Case {
+        const char *name;
+        bool readOnly; // else the disk is full
+    };
+    for (const Case &c : {Case{"read-only", true}, Case{"full disk", false}}) {
+        SCOPED_TRACE(c.name);
+        VQTestSmallFileSystem disk(256);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "mounting a small file system is not allowed here";
+        VQContainer::setContainerPathOverride(disk.path());
+        {
+            VQPresetManager seed(false);
+            ASSERT_TRUE(seed.waitForPendingSaves());
+        }
+        const QString filler = disk.path() + "/filler";
+        if (c.readOnly) {
+            ASSERT_TRUE(disk.setReadOnly(true));
+        } else {
+            QFile fill(filler);
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) {
+            }
+        }
+        {
+            VQPresetManager store(false);
+            // A read-only folder is said at once, before anything is lost on it.
+            EXPECT_EQ(store.status().notSaved, c.readOnly);
+            store.firstPreset()->setName("Edited");
+            store.firstPreset()->addWatermark(VQTextWatermark::textWatermark());
+            store.savePresets();
+            EXPECT_FALSE(store.waitForPendingSaves());
+            EXPECT_TRUE(store.status().notSaved);
+            EXPECT_FALSE(store.status().reason.isEmpty());
+            EXPECT_EQ(namesOf(store.allPresets()), QStringList{"Edited"});
+            EXPECT_EQ(QDir(disk.path() + "/Quillon").entryList(QDir::Files | QDir::Hidden),
+                      QStringList{"presets.bin"}); // nothing half-written is left
 
-        ASSERT_TRUE(disk.setReadOnly(false));
-        store.savePresets();
-        EXPECT_TRUE(store.waitForPendingSaves());
-        EXPECT_FALSE(store.status().notSaved);
+            if (c.readOnly)
+                ASSERT_TRUE(disk.setReadOnly(false));
+            else
+                ASSERT_TRUE(QFile::remove(filler));
+            store.savePresets();
+            EXPECT_TRUE(store.waitForPendingSaves());
+            EXPECT_FALSE(store.status().notSaved);
+        }
+        EXPECT_EQ(storedNames(), QStringList{"Edited"});
+        VQContainer::setContainerPathOverride(dir.path());
     }
-    EXPECT_EQ(storedNames(), QStringList{"Edited"});
-    VQContainer::setContainerPathOverride(dir.path());
 }
