@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <csignal>
 
 namespace {
 
@@ -427,4 +430,44 @@ TEST_F(PresetStore, UnwritableFolderKeepsTheEditUntilASaveSucceeds)
         EXPECT_EQ(storedNames(), QStringList{"Edited"});
         VQContainer::setContainerPathOverride(dir.path());
     }
+}
+
+// A real second process saving as fast as it can while a watching store edits its own
+// preset: neither loses the other's presets, and the watching store ends with the file's list.
+TEST_F(PresetStore, AWatchingStoreAndABusyProcessKeepEachOthersPresets)
+{
+    VQPresetManager window(false);
+    window.watchForChanges();
+    auto mine = VQPreset::presetWithName("Mine 0");
+    window.insertObject(mine, 1);
+    ASSERT_TRUE(window.waitForPendingSaves());
+
+    QProcess saver;
+    saver.start(QStringLiteral(QUILLON_PRESET_SAVER), {"--container", dir.path()});
+    ASSERT_TRUE(saver.waitForStarted(10000));
+    ASSERT_TRUE(saver.waitForReadyRead(30000)) << "the saver never saved";
+    for (int i = 1; i <= 30; ++i) {
+        mine->setName(QStringLiteral("Mine %1").arg(i));
+        window.savePresets();
+        VQTestSpin(10); // the window takes in what it sees meanwhile
+        if (i % 5 == 0) {
+            // Whoever wrote last, the file holds the window's preset.
+            const QStringList now = storedNames();
+            EXPECT_TRUE(std::any_of(now.begin(), now.end(), [](const QString &n) { return n.startsWith("Mine"); }))
+                << qPrintable(now.join(", "));
+        }
+    }
+    ::kill(pid_t(saver.processId()), SIGKILL);
+    ASSERT_TRUE(saver.waitForFinished(10000));
+
+    ASSERT_TRUE(window.waitForPendingSaves());
+    window.reloadFromDisk();
+    ASSERT_TRUE(window.waitForPendingSaves());
+    const QStringList onDisk = storedNames();
+    EXPECT_EQ(onDisk.count("Mine 30"), 1) << qPrintable(onDisk.join(", "));
+    for (const QString &name : onDisk)
+        EXPECT_TRUE(name == "Mine 30" || !name.startsWith("Mine")) << qPrintable(name);
+    EXPECT_TRUE(onDisk.contains("Default"));
+    EXPECT_EQ(window.presetWithName("Mine 30"), mine); // the same object all along
+    EXPECT_EQ(namesOf(window.allPresets()), onDisk);
 }
