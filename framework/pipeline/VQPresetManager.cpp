@@ -881,8 +881,19 @@ void VQPresetManager::sweepOrphanedPresetAssets()
         std::lock_guard lock(d->writeMutex);
         readAt = d->readAt;
     }
+    // A presets.bin moved aside because it could not be read may name any picture that was
+    // there when it was moved: those are kept for as long as such a file is there.
+    QDateTime keptAsideAt;
+    const QFileInfo archive(presetArchivePath());
+    const QFileInfoList aside = QDir(archive.absolutePath())
+                                    .entryInfoList({archive.fileName() + QStringLiteral(".unreadable-*")},
+                                                   QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : aside)
+        keptAsideAt = std::max(keptAsideAt, file.metadataChangeTime().toUTC()); // the move sets it
     for (const QString &path : std::as_const(expiring)) {
         if (named.contains(path))
+            continue;
+        if (keptAsideAt.isValid() && QFileInfo(path).lastModified().toUTC() <= keptAsideAt)
             continue;
         const QDateTime modified = QFileInfo(path).lastModified().toUTC();
         if (modified.isValid() && readAt.isValid() && modified > readAt)

@@ -26,7 +26,8 @@
 // 5 seconds after it is made, and whenever cleanupOrphanedPresetAssets() is called. Several
 // processes share the folder: a picture is deleted only when neither this store's presets
 // nor the presets.bin on disk at that moment name it, and only when it is older than this
-// store's reading of presets.bin.
+// store's reading of presets.bin. While an unreadable presets.bin kept aside is in the
+// folder, the pictures that were there when it was moved aside stay (it may name them).
 //
 // Notifications (the object is the store, as const VQPresetManager *), on the main thread:
 // kVQPresetStoreWillReload and kVQPresetStoreDidReload around a change of the list that

@@ -375,6 +375,14 @@ TEST_F(PresetStore, StartingFreshKeepsEveryUnreadableFile)
     EXPECT_EQ(kept, (QStringList{dated, dated + "-2"}));
     EXPECT_EQ(storedNames(), QStringList{"Default"});
     EXPECT_TRUE(QFile::exists(picture));
+    // The files kept aside may name the picture: the sweep leaves it, even once it is old.
+    QFile old(picture);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    old.close();
+    VQPresetManager later(false);
+    later.sweepOrphanedPresetAssets();
+    EXPECT_TRUE(QFile::exists(picture));
 }
 
 // A folder that cannot be written (read-only, or a full disk): the store says so and keeps
