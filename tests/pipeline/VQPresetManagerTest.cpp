@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "files/VQContainer.h"
 #include "archive/VQKeyedArchiver.h"
+#include "archive/VQKeyedUnarchiver.h"
+#include "VQMacArchiveFixtures.h"
 #include "pipeline/VQPresetManager.h"
 #include "model/VQTextWatermark.h"
 #include "runtime/VQNotificationCenter.h"
@@ -478,4 +480,20 @@ TEST_F(PresetStore, AWatchingStoreAndABusyProcessKeepEachOthersPresets)
     EXPECT_TRUE(onDisk.contains("Default"));
     EXPECT_EQ(window.presetWithName("Mine 30"), mine); // the same object all along
     EXPECT_EQ(namesOf(window.allPresets()), onDisk);
+}
+
+// The store refuses a file holding objects of classes it does not know; the colours and
+// fonts a Mac writes, in all their forms, are not such objects.
+TEST_F(PresetStore, MacColoursAndFontsAreNotTakenForUnknownClasses)
+{
+    std::vector<VQMacFixture> fixtures = VQMacColorFixtures();
+    for (VQMacFixture &font : VQMacFontFixtures())
+        fixtures.push_back(font);
+    for (const VQMacFixture &fixture : fixtures) {
+        QString error;
+        QStringList notes;
+        VQKeyedUnarchiver::unarchivedObject(fixture.archive, VQPresetManager::archiveClassNames(), &error, &notes);
+        for (const QString &note : notes)
+            EXPECT_FALSE(note.contains("class")) << fixture.name << ": " << qPrintable(note);
+    }
 }
