@@ -4,6 +4,7 @@
 #include "editor/VQEditorView.h"
 #include "VQMainController.h"
 #include "runtime/VQNotificationCenter.h"
+#include "pipeline/VQPresetManager.h"
 #include "VQPresetListModel.h"
 #include "VQPresetViewController.h"
 #include "VQUndoHistory.h"
@@ -33,7 +34,27 @@ VQEditingController::VQEditingController(VQMainController *controller)
                                                           [this](const VQNotification &) { m_history->noteChange(); });
 
     connect(m_history, &VQUndoHistory::presetShouldBecomeCurrent, this, &VQEditingController::makeCurrent);
-    connect(m_history, &VQUndoHistory::presetsRestored, this, &VQEditingController::presetsRestored);
+    connect(m_history, &VQUndoHistory::presetsRestored, this, [this] { presetsRestored(); });
+
+    // The store took in what another program changed (or started afresh): the window's own
+    // pending edits become a step first, the change itself is no step of the history, and
+    // the sidebar and canvas show the list as it is now.
+    const auto fromThisStore = [controller](const VQNotification &note) {
+        const auto *sender = std::any_cast<const VQPresetManager *>(&note.object);
+        return sender && *sender == controller->presetManager().get();
+    };
+    VQNotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(kVQPresetStoreWillReload), [this, fromThisStore](const VQNotification &note) {
+            if (fromThisStore(note))
+                m_history->settle();
+        });
+    VQNotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(kVQPresetStoreDidReload), [this, fromThisStore](const VQNotification &note) {
+            if (!fromThisStore(note))
+                return;
+            m_history->rebase();
+            presetsRestored(false);
+        });
 
     // Undo and Redo head the window's menu.
     QUndoStack *stack = m_history->undoStack();
@@ -70,7 +91,7 @@ void VQEditingController::makeCurrent(const QUuid &uuid)
         }
 }
 
-void VQEditingController::presetsRestored()
+void VQEditingController::presetsRestored(bool save)
 {
     // The list of presets may have changed under the sidebar: show it afresh, keeping the
     // current preset where it still exists.
@@ -87,5 +108,8 @@ void VQEditingController::presetsRestored()
     m_sidebar->selectPresetAtIndex(row);
     m_sidebar->tableViewController()->reload();
     m_sidebar->configureResizeControls();
-    m_controller->presetChanged();
+    if (save)
+        m_controller->presetChanged();
+    else
+        m_controller->editorView()->update();
 }

@@ -30,7 +30,8 @@ public:
 
 private:
     void makeCurrent(const QUuid &uuid);
-    void presetsRestored();
+    // The list of presets changed under the sidebar; save = false when it came from the store.
+    void presetsRestored(bool save = true);
 
     VQMainController *m_controller;
     VQPresetViewController *m_sidebar;

@@ -165,6 +165,14 @@ void VQUndoHistory::settle()
         store->savePresets();
 }
 
+void VQUndoHistory::rebase()
+{
+    if (m_restoring)
+        return;
+    m_settleTimer.stop();
+    m_last = capture();
+}
+
 QStringList VQUndoHistory::picturePaths() const
 {
     QStringList paths;
@@ -191,12 +199,19 @@ void VQUndoHistory::restore(const StoreState &state, const QList<QUuid> &changed
     }
     // Presets still in the store keep their objects (the canvas and the lists hold them);
     // their contents are put back in place. Others are made from their archives.
+    // Presets the step did not change stay as they are now: one another program changed,
+    // added or removed since is left so.
     QList<VQPresetPtr> presets;
     for (const QUuid &uuid : state.order) {
+        VQPresetPtr existing = store->presetWithID(uuid);
+        if (!changed.contains(uuid)) {
+            if (existing)
+                presets << existing;
+            continue;
+        }
         const VQPresetPtr decoded = presetFromArchive(state.archives.value(uuid));
         if (!decoded)
             continue;
-        VQPresetPtr existing = store->presetWithID(uuid);
         if (!existing) {
             presets << decoded;
             continue;
@@ -210,12 +225,23 @@ void VQUndoHistory::restore(const StoreState &state, const QList<QUuid> &changed
         existing->setWatermarks(decoded->watermarks());
         presets << existing;
     }
+    for (const VQPresetPtr &preset : store->allPresets())
+        if (!state.archives.contains(preset->uuid()) && !changed.contains(preset->uuid()))
+            presets << preset;
     while (store->count() > 0)
         store->removeObjectFromPresetsAtIndex(store->count() - 1);
     for (qsizetype i = 0; i < presets.size(); ++i)
         store->insertObject(presets.at(i), i);
     store->savePresets();
     m_last = state;
+    m_last.order.clear();
+    for (const VQPresetPtr &preset : std::as_const(presets)) {
+        m_last.order << preset->uuid();
+        if (!changed.contains(preset->uuid()))
+            m_last.archives.insert(preset->uuid(), archiveOf(preset));
+    }
+    for (auto it = m_last.archives.begin(); it != m_last.archives.end();)
+        it = m_last.order.contains(it.key()) ? std::next(it) : m_last.archives.erase(it);
     m_restoring = false;
     emit presetsRestored();
 }

@@ -56,6 +56,10 @@ public:
     // Something changed outside a gesture: it becomes a step once edits pause.
     void noteChange();
 
+    // The store's presets changed from outside the window (another program): what it holds
+    // now is where the next step starts, not a step of its own.
+    void rebase();
+
     // The picture files the history can still bring back.
     QStringList picturePaths() const;
 

@@ -13,6 +13,7 @@
 #include "runtime/VQNotificationCenter.h"
 #include "pipeline/VQPresetManager.h"
 #include "VQPresetSidebar.h"
+#include "VQPresetStoreMonitor.h"
 #include "VQSaveAccessory.h"
 #include "pipeline/VQSaveManager.h"
 #include "VQSavePanel.h"
@@ -24,6 +25,7 @@
 #include "VQWindow.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -172,6 +174,14 @@ void VQMainController::wire()
     });
 
     setFileInfoEnabled(false);
+
+    // What is wrong with the store shows in the window; changes other programs make to it
+    // are taken in as they happen.
+    m_storeMonitor = new VQPresetStoreMonitor(m_presetManager, m_window->contentView(),
+                                              qobject_cast<QBoxLayout *>(m_editorView->parentWidget()->layout()), this);
+    connect(m_storeMonitor, &VQPresetStoreMonitor::quitRequested, m_window, &QWidget::close);
+    QTimer::singleShot(0, m_storeMonitor, &VQPresetStoreMonitor::check);
+    m_presetManager->watchForChanges();
 }
 
 

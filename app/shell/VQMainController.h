@@ -37,6 +37,7 @@ class VQMainMenu;
 class VQModel;
 class VQPresetManager;
 class VQPresetSidebar;
+class VQPresetStoreMonitor;
 class VQShareController;
 class VQTitlebarView;
 
@@ -67,6 +68,7 @@ public:
     QToolButton *menuButton() const { return m_menuButton; }
     QMenu *shareMenu() const;
     VQFileInfoViewController *fileInfoController() const { return m_fileInfo; }
+    VQPresetStoreMonitor *presetStoreMonitor() const { return m_storeMonitor; }
     qsizetype currentImageIndex() const { return m_currentImageIndex; }
 
     // The sidebar of the editing code (not owned; its widget goes into sidebarContainer()).
@@ -138,6 +140,7 @@ private:
     VQImageImporter *m_importer = nullptr;
     VQMainMenu *m_menu = nullptr;
     VQShareController *m_share = nullptr;
+    VQPresetStoreMonitor *m_storeMonitor = nullptr;
 
     QPointer<VQWindow> m_window;
     VQTitlebarView *m_titlebar = nullptr;

@@ -16,6 +16,15 @@ namespace {
 
 QTextStream &err() { return VQCommandLine::standardError(); }
 
+// Names the file an unreadable store was moved aside to, if there is one: where the
+// person's older presets are.
+void tellKeptAside(const VQPresetManager &store)
+{
+    const QString kept = VQPresetManager::latestKeptAside(store.presetArchivePath());
+    if (!kept.isEmpty())
+        err() << "quillon presets: " << VQPresetsCommand::tr("presets that could not be read are kept in %1").arg(kept) << "\n";
+}
+
 } // namespace
 
 QString VQPresetsCommand::usage()
@@ -59,11 +68,15 @@ int VQPresetsCommand::run(const QStringList &arguments)
 
     VQPresetManager store(false);
     if (store.loadFailed()) {
-        err() << "quillon presets: " << tr("the preset store %1 cannot be read").arg(store.presetArchivePath()) << "\n";
+        const QString reason = store.status().reason;
+        err() << "quillon presets: " << tr("the preset store %1 cannot be read").arg(store.presetArchivePath())
+              << (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)) << "\n";
+        tellKeptAside(store);
         return VQCommandLine::UsageError;
     }
 
     if (action == QLatin1String("list")) {
+        tellKeptAside(store);
         QTextStream out(stdout);
         for (const VQPresetPtr &preset : store.allPresets())
             out << preset->name() << "\n";
@@ -73,6 +86,7 @@ int VQPresetsCommand::run(const QStringList &arguments)
         const VQPresetPtr preset = store.presetWithName(words.at(1).trimmed());
         if (!preset) {
             err() << "quillon presets: " << tr("no preset named \"%1\"").arg(words.at(1).trimmed()) << "\n";
+            tellKeptAside(store);
             return VQCommandLine::UsageError;
         }
         const QByteArray json = VQPresetJSON::exportPreset(preset);

@@ -232,12 +232,22 @@ int VQWatermarkCommand::run(const QStringList &arguments)
         return VQCommandLine::UsageError;
     }
     auto store = std::make_shared<VQPresetManager>(false);
+    // Where an unreadable store was moved aside, if it was: where the older presets are.
+    const auto tellKeptAside = [&store] {
+        const QString kept = VQPresetManager::latestKeptAside(store->presetArchivePath());
+        if (!kept.isEmpty())
+            err() << "quillon watermark: " << tr("presets that could not be read are kept in %1").arg(kept) << "\n";
+    };
     if (store->loadFailed()) {
-        err() << "quillon watermark: " << tr("the preset store %1 cannot be read").arg(store->presetArchivePath()) << "\n";
+        const QString why = store->status().reason;
+        err() << "quillon watermark: " << tr("the preset store %1 cannot be read").arg(store->presetArchivePath())
+              << (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)) << "\n";
+        tellKeptAside();
         return VQCommandLine::UsageError;
     }
     if (store->count() == 0 && !quick) {
         err() << "quillon watermark: " << tr("the preset store %1 holds no preset").arg(store->presetArchivePath()) << "\n";
+        tellKeptAside();
         return VQCommandLine::UsageError;
     }
     VQPresetPtr chosen;
@@ -271,8 +281,10 @@ int VQWatermarkCommand::run(const QStringList &arguments)
     } else if (parser.isSet(preset)) {
         const QString name = parser.value(preset).trimmed();
         chosen = store->presetWithName(name);
-        if (!chosen)
+        if (!chosen) {
             err() << "quillon watermark: " << tr("warning: no preset named \"%1\"; using \"%2\"").arg(name, store->firstPreset()->name()) << "\n";
+            tellKeptAside();
+        }
         err().flush();
     }
     if (!chosen)

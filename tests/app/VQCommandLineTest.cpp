@@ -245,6 +245,38 @@ TEST_F(CommandLine, ListsExportsAndImportsPresets)
     EXPECT_EQ(after.readAll(), before);
 }
 
+// Once an unreadable store has been moved aside (by the window), the commands say where
+// the older presets are, both when the new store is read and when it cannot be.
+TEST_F(CommandLine, NamesTheUnreadableStoreKeptAside)
+{
+    storePresets({"Fresh"});
+    const QString kept = container.path() + "/Quillon/presets.bin.unreadable-2026-12-13";
+    QFile aside(kept);
+    ASSERT_TRUE(aside.open(QIODevice::WriteOnly));
+    aside.write("old damage");
+    aside.close();
+
+    const Result list = quillon({"presets"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "Fresh\n"); // standard output stays data
+    EXPECT_TRUE(list.err.contains(kept)) << qPrintable(list.err);
+    const Result missing = quillon({"watermark", input.filePath("none.png"), "--to", output.path(), "--preset", "Old"});
+    EXPECT_TRUE(missing.err.contains(kept)) << qPrintable(missing.err);
+
+    QFile store(container.path() + "/Quillon/presets.bin");
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    store.write("new damage");
+    store.close();
+    for (const QStringList &arguments : {QStringList{"presets"}, QStringList{"watermark", input.filePath("none.png"), "--to", output.path()}}) {
+        const Result broken = quillon(arguments);
+        EXPECT_EQ(broken.status, 2);
+        EXPECT_TRUE(broken.err.contains("cannot be read")) << qPrintable(broken.err);
+        EXPECT_TRUE(broken.err.contains(kept)) << qPrintable(broken.err);
+    }
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store.readAll(), "new damage");
+}
+
 TEST_F(CommandLine, HelpAndVersion)
 {
     for (const QStringList &arguments : {QStringList{"--help"}, QStringList{"watermark", "--help"},

@@ -70,6 +70,14 @@ VQTestSmallFileSystem::~VQTestSmallFileSystem()
     QDir(m_path).removeRecursively();
 }
 
+bool VQTestSmallFileSystem::setReadOnly(bool readOnly)
+{
+    return m_mounted
+           && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"),
+                                                          readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
+                                                          m_path}) == 0;
+}
+
 VQTestContainer::VQTestContainer()
 {
     VQContainer::setContainerPathOverride(m_dir.path());

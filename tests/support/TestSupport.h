@@ -44,6 +44,8 @@ public:
     ~VQTestSmallFileSystem();
     bool isMounted() const { return m_mounted; }
     QString path() const { return m_path; }
+    // Mounts it again read-only or writable, keeping what it holds; answers whether it did.
+    bool setReadOnly(bool readOnly);
 
 private:
     QString m_path;

@@ -366,6 +366,7 @@ struct VQKeyedUnarchiver::Impl
     bool failed = false;
     QString failure;
     QString firstNote;
+    QStringList notes; // the distinct problems, in order, a few at most
     QSet<QString> logged;
 
     void fail(const QString &why)
@@ -381,6 +382,8 @@ struct VQKeyedUnarchiver::Impl
     {
         if (firstNote.isEmpty())
             firstNote = line;
+        if (notes.size() < 16 && !notes.contains(line))
+            notes << line;
         if (logged.contains(line) || logged.size() > kMaxLogLines)
             return;
         logged.insert(line);
@@ -931,8 +934,10 @@ int VQKeyedUnarchiver::maxObjects()
 }
 
 QVariant VQKeyedUnarchiver::unarchivedObject(const QByteArray &data, const QStringList &allowedClasses,
-                                             QString *error)
+                                             QString *error, QStringList *notes)
 {
+    if (notes)
+        notes->clear();
     if (error)
         error->clear();
     auto refuse = [error](const QString &why) {
@@ -962,6 +967,8 @@ QVariant VQKeyedUnarchiver::unarchivedObject(const QByteArray &data, const QStri
     if (!d.load(rootUid))
         return refuse(d.failure);
     const QVariant root = d.decodeUid(rootUid, 0);
+    if (notes)
+        *notes = d.notes;
     if (d.failed)
         return refuse(d.failure);
     if (!root.isValid() && error)

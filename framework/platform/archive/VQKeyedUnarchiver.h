@@ -42,8 +42,10 @@ public:
     // that may appear anywhere in the graph besides those a decodeObject() call allows
     // ("NSArray", "NSString", "NSNumber", "NSUUID", "NSColor", "NSFont", "NSData" or a
     // registered class).
+    // notes, when given, receives the problems read past (objects read as nothing and the
+    // like), even when the root was read.
     static QVariant unarchivedObject(const QByteArray &data, const QStringList &allowedClasses,
-                                     QString *error = nullptr);
+                                     QString *error = nullptr, QStringList *notes = nullptr);
 
     static int maxDepth();   // 64
     static int maxObjects(); // 1,000,000

@@ -59,6 +59,18 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 } // namespace
 
+bool VQAtomicFile::moveNoReplace(const QString &from, const QString &to, QString *error, int *errorCode)
+{
+    const int code = renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+    if (errorCode)
+        *errorCode = code;
+    if (code != 0 && error)
+        *error = code == EEXIST ? QStringLiteral("%1 already exists").arg(QFileInfo(to).fileName())
+                                : QStringLiteral("cannot move %1 to %2: %3")
+                                      .arg(QFileInfo(from).fileName(), QFileInfo(to).fileName(), systemError(code));
+    return code == 0;
+}
+
 QString VQAtomicFile::temporaryPrefix()
 {
     return QStringLiteral(".quillon-tmp-");

@@ -21,6 +21,10 @@ public:
     // (when given) says why.
     static bool write(const QString &path, const QByteArray &data, Mode mode, QString *error = nullptr);
 
+    // Moves from to to in one step, failing (EEXIST in errorCode) when to exists; to is
+    // never replaced. Answers whether it moved; error says why not.
+    static bool moveNoReplace(const QString &from, const QString &to, QString *error = nullptr, int *errorCode = nullptr);
+
     // The prefix of temporary files, which are hidden and can be swept by name.
     static QString temporaryPrefix();
 
