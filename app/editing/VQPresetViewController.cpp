@@ -330,8 +330,8 @@ VQPresetManagementViewController *VQPresetViewController::presetManagementViewCo
     if (!m_popover) {
         m_popover = new VQPresetManagementViewController(m_presets, m_selection, m_content);
         m_popover->setWindowFlags(Qt::Popup);
-        connect(m_popover, &VQPresetManagementViewController::editBegan, this, &VQPresetViewController::editBegan);
-        connect(m_popover, &VQPresetManagementViewController::editEnded, this, &VQPresetViewController::editEnded);
+        connect(m_popover, &VQPresetManagementViewController::editBegan, this, &VQPresetViewController::storeEditBegan);
+        connect(m_popover, &VQPresetManagementViewController::editEnded, this, &VQPresetViewController::storeEditEnded);
     }
     return m_popover;
 }
