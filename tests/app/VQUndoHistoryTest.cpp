@@ -24,6 +24,7 @@
 #include "VQUndoHistory.h"
 #include "VQUserDefaults.h"
 #include "VQWatermarkSettingsView.h"
+#include "VQWatermarkTableView.h"
 #include "VQWatermarkTableViewController.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -406,5 +408,200 @@ TEST_F(History, RandomEditsUndoToTheStartAndRedoToTheEnd)
         EXPECT_EQ(redone, last) << "after " << done.join(QStringLiteral(", ")).toStdString();
         if (HasFailure())
             return;
+    }
+}
+
+// Insert, drag, insert, then undo three times and redo three times: each undo takes back
+// one action (none sticks on a value a redraw derived), and the menu names the steps.
+TEST_F(History, EachUndoTakesBackOneActionAndTheMenuNamesIt)
+{
+    start();
+    const VQPresetPtr preset = current();
+    const int before = preset->numberOfWatermarks();
+    const QPointF at = canvas()->scaledImageFrame().center();
+    sidebar()->addButton(VQWatermarkTypeShape)->click();
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, widgetPoint(at));
+    VQTestSpin(10);
+    const VQWatermarkPtr square = current()->watermarkAtIndex(0);
+    const QPointF placed = square->origin();
+    const QPointF centre = square->drawRect().center();
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, widgetPoint(centre));
+    QTest::mouseMove(canvas(), widgetPoint(centre + QPointF(20, 10)));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, widgetPoint(centre + QPointF(20, 10)));
+    VQTestSpin(10);
+    const QPointF moved = current()->watermarkAtIndex(0)->origin();
+    ASSERT_NE(moved, placed);
+    sidebar()->addButton(VQWatermarkTypeShape, true)->click();
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, widgetPoint(at + QPointF(-60, -40)));
+    VQTestSpin(10);
+    canvas()->repaint();
+    ASSERT_EQ(preset->numberOfWatermarks(), before + 2);
+    EXPECT_EQ(editing->undoAction()->text(), "Undo Add Circle");
+
+    const struct {
+        const char *undoText; // the menu before the undo
+        int watermarks;       // after it
+    } undos[] = {{"Undo Add Circle", before + 1}, {"Undo Move", before + 1}, {"Undo Add Square", before}};
+    for (const auto &undo : undos) {
+        SCOPED_TRACE(undo.undoText);
+        EXPECT_EQ(editing->undoAction()->text(), undo.undoText);
+        editing->undoAction()->trigger();
+        canvas()->repaint(); // drawing what was put back records nothing
+        VQTestSpin(10);
+        EXPECT_EQ(preset->numberOfWatermarks(), undo.watermarks);
+        EXPECT_TRUE(editing->redoAction()->isEnabled());
+    }
+    EXPECT_EQ(current()->watermarkAtIndex(0)->uuid(), preset->watermarkAtIndex(0)->uuid());
+    EXPECT_EQ(editing->redoAction()->text(), "Redo Add Square");
+    editing->redoAction()->trigger();
+    EXPECT_NEAR(current()->watermarkAtIndex(0)->origin().x(), placed.x(), 1e-9);
+    EXPECT_EQ(editing->redoAction()->text(), "Redo Move");
+    editing->redoAction()->trigger();
+    EXPECT_NEAR(current()->watermarkAtIndex(0)->origin().x(), moved.x(), 1e-9);
+    EXPECT_NEAR(current()->watermarkAtIndex(0)->origin().y(), moved.y(), 1e-9);
+    editing->redoAction()->trigger();
+    EXPECT_EQ(preset->numberOfWatermarks(), before + 2);
+    EXPECT_FALSE(editing->redoAction()->isEnabled());
+}
+
+// Undo during a drag waits for the drag to end, then takes back the drag: nothing the
+// canvas still draws is removed under it.
+TEST_F(History, UndoDuringADragWaitsForItsEnd)
+{
+    start();
+    const VQPresetPtr preset = current();
+    const VQWatermarkPtr square = preset->watermarkAtIndex(1); // the square, below the text
+    ASSERT_EQ(square->type(), unsigned(VQWatermarkTypeShape));
+    sidebar()->addButton(VQWatermarkTypeStrikethrough)->click(); // an earlier step
+    const int count = preset->numberOfWatermarks();
+    const QPointF start = square->origin();
+    const QPointF centre = square->drawRect().center();
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, widgetPoint(centre));
+    QTest::mouseMove(canvas(), widgetPoint(centre + QPointF(15, 0)));
+    editing->undoAction()->trigger();
+    EXPECT_EQ(preset->numberOfWatermarks(), count); // the strikethrough is still there
+    QTest::mouseMove(canvas(), widgetPoint(centre + QPointF(30, 0)));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, widgetPoint(centre + QPointF(30, 0)));
+    EXPECT_EQ(preset->numberOfWatermarks(), count);
+    EXPECT_NEAR(preset->watermarkWithID(square->uuid())->origin().x(), start.x(), 1e-9);
+    EXPECT_EQ(editing->undoAction()->text(), "Undo Add Strikethrough");
+    EXPECT_EQ(editing->redoAction()->text(), "Redo Move");
+}
+
+// An undo reverts its own step and nothing else: hidden watermarks stay hidden, rows stay
+// as they are, presets that arrived from elsewhere stay, and an earlier picture comes back
+// rather than the newest one in the old shape.
+TEST_F(History, AnUndoTouchesOnlyWhatItsStepChanged)
+{
+    start();
+    const VQPresetPtr preset = current();
+    VQPresetManager *store = controller->presetManager().get();
+    // A hidden watermark in another preset, and a preset that arrives from outside.
+    const VQPresetPtr other = store->presetAtIndex(1);
+    auto hiddenOne = VQShapeWatermark::squareShapeWatermark();
+    other->addWatermark(hiddenOne);
+    hiddenOne->setVisible(false);
+
+    // An image watermark whose picture is changed twice.
+    sidebar()->addButton(VQWatermarkTypeImage)->click();
+    auto image = std::dynamic_pointer_cast<VQImageWatermark>(preset->watermarkAtIndex(0));
+    ASSERT_NE(image, nullptr);
+    list()->selectRow(0);
+    VQTestSpinUntil([&] { return list()->rowView(0) && list()->rowView(0)->findChild<VQImageWell *>(); });
+    auto *well = list()->rowView(0)->findChild<VQImageWell *>();
+    ASSERT_NE(well, nullptr);
+    const auto pictureBytes = [&] {
+        QFile file(image->imageURL().toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QImage red(40, 20, QImage::Format_ARGB32_Premultiplied), blue(10, 30, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    well->takeImage(red);
+    const QByteArray redBytes = pictureBytes();
+    const QSizeF redSize = preset->watermarkWithID(image->uuid())->size();
+    well = list()->rowView(0)->findChild<VQImageWell *>();
+    well->takeImage(blue);
+    ASSERT_NE(pictureBytes(), redBytes);
+    EXPECT_EQ(editing->undoAction()->text(), "Undo Change Picture");
+
+    auto arrived = VQPreset::presetWithName(QStringLiteral("From the command line"));
+    store->insertObject(arrived, store->count());
+
+    editing->undoAction()->trigger(); // back to the red picture, in its own shape
+    VQTestSpin(10);
+    EXPECT_EQ(pictureBytes(), redBytes);
+    const VQWatermarkPtr restored = preset->watermarkWithID(image->uuid());
+    EXPECT_EQ(restored->size(), redSize);
+    EXPECT_EQ(std::dynamic_pointer_cast<VQImageWatermark>(restored)->image().size(), red.size());
+    EXPECT_FALSE(hiddenOne->isVisible());
+    EXPECT_EQ(other->watermarkWithID(hiddenOne->uuid()), hiddenOne); // the same object
+    EXPECT_NE(store->presetWithID(arrived->uuid()), nullptr);
+    editing->redoAction()->trigger();
+    EXPECT_NE(pictureBytes(), redBytes);
+    EXPECT_NE(store->presetWithID(arrived->uuid()), nullptr);
+}
+
+// A preset exported from this store and imported again is a preset of its own, and
+// undoing the import leaves the original whole.
+TEST_F(History, AnImportedCopyOfAPresetIsAPresetOfItsOwn)
+{
+    start();
+    VQPresetManager *store = controller->presetManager().get();
+    const VQPresetPtr original = current();
+    const int watermarks = original->numberOfWatermarks();
+    const QString path = folder.filePath(QStringLiteral("main.json"));
+    QString error;
+    ASSERT_TRUE(popover()->exportSelectedPresetToFile(path, &error)) << error.toStdString();
+    ASSERT_TRUE(popover()->importPresetFromFile(path, &error)) << error.toStdString();
+    ASSERT_EQ(store->count(), 3);
+    EXPECT_NE(store->presetAtIndex(2)->uuid(), original->uuid());
+    EXPECT_EQ(editing->undoAction()->text(), "Undo Add Preset");
+    editing->undoAction()->trigger();
+    ASSERT_EQ(store->count(), 2);
+    EXPECT_EQ(store->presetWithID(original->uuid()), original);
+    EXPECT_EQ(original->numberOfWatermarks(), watermarks);
+}
+
+// The window's undo keys reach the history wherever the focus is, and each key of Redo
+// fires (no key is bound twice).
+TEST_F(History, TheUndoKeysWorkFromTheCanvasTheListAndTextFields)
+{
+    start();
+    const QList<QKeySequence> redo = editing->redoAction()->shortcuts();
+    EXPECT_TRUE(redo.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    EXPECT_EQ(QSet<QKeySequence>(redo.begin(), redo.end()).size(), redo.size());
+
+    list()->selectRow(0); // the text, on top
+    VQTestSpinUntil([&] { return list()->rowView(0) && list()->rowView(0)->body()->isVisible(); });
+    auto *field = list()->rowView(0)->findChild<QLineEdit *>(QStringLiteral("textDisplayTextField"));
+    ASSERT_NE(field, nullptr);
+    controller->window()->activateWindow();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("xy"));
+    const auto text = [&] { return std::dynamic_pointer_cast<VQTextWatermark>(current()->watermarkAtIndex(0))->stringValue(); };
+    const QString typed = text();
+    EXPECT_EQ(editing->undoAction()->text(), "Undo Typing");
+    EXPECT_EQ(stack()->count(), 1); // the typing is one step
+
+    const struct {
+        const char *where;
+        std::function<QWidget *()> focus;
+    } places[] = {
+        {"text field", [&]() -> QWidget * { return list()->rowView(0)->findChild<QLineEdit *>(QStringLiteral("textDisplayTextField")); }},
+        {"canvas", [&]() -> QWidget * { return canvas(); }},
+        {"list", [&]() -> QWidget * { return list()->tableView(); }},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.where);
+        QWidget *target = place.focus();
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), "Hello");
+        target = place.focus();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(text(), typed);
     }
 }
