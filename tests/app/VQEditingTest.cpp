@@ -486,3 +486,65 @@ TEST_F(Editing, AListDragIsOneUndoableStep)
     EXPECT_EQ(list()->rowView(0)->watermark()->title(), "B");
     EXPECT_EQ(stored(), shown());
 }
+
+// Turning a watermark with its rotation slider keeps the saved placement where the canvas
+// draws it: a save (the archive read back and fitted to the photo) lands on the same
+// turned footprint, for every kind that turns, in every quadrant.
+TEST(EditingSettings, ATurnedWatermarkIsSavedWhereTheCanvasDrawsIt)
+{
+    const QRectF photo(0, 0, 4000, 3000);
+    const std::function<VQWatermarkPtr()> kinds[] = {
+        [] { return VQWatermarkPtr(VQTextWatermark::textWatermark()); },
+        [] { return VQWatermarkPtr(VQShapeWatermark::squareShapeWatermark()); },
+        [] { return VQWatermarkPtr(VQImageWatermark::imageWatermark()); },
+        [] { return VQWatermarkPtr(VQPixellateWatermark::pixellateWatermark()); },
+        [] { return VQWatermarkPtr(VQStrikethroughWatermark::strikethroughWatermark()); },
+    };
+    const QPointF quadrants[] = {{200, 150}, {3300, 150}, {200, 2500}, {3300, 2500}};
+    const int rotations[] = {64, 135, 230, 315};
+    int turned = 0;
+    for (const auto &make : kinds) {
+        for (const QPointF &origin : quadrants) {
+            for (int rotation : rotations) {
+                const VQWatermarkPtr watermark = make();
+                SCOPED_TRACE(testing::Message() << watermark->title().toStdString() << " at " << origin.x() << ","
+                                                << origin.y() << " turned " << rotation);
+                // As the preset turns a placed watermark: relative, a text sized to its box.
+                watermark->setShouldUseDynamicFontSize(true);
+                watermark->setShouldUseRelativePosition(true);
+                watermark->setShouldUseRelativeSize(true);
+                watermark->setSize(QSizeF(400, 200));
+                watermark->setBounds(photo);
+                watermark->setOrigin(origin); // where a move on the canvas left it
+                watermark->calculateRelativePosition();
+                std::unique_ptr<VQWatermarkSettingsView> view(
+                    VQWatermarkConfigurationViewController::viewForWatermark(watermark));
+                ASSERT_NE(view, nullptr);
+                auto *slider = view->findChild<QAbstractSlider *>("rotationSlider");
+                if (!slider)
+                    continue; // this kind does not turn
+                // The same turn in the slider's range (some go from -180 to 180).
+                const int value = rotation > slider->maximum() ? rotation - 360 : rotation;
+                if (value < slider->minimum())
+                    continue;
+                slider->setValue(value);
+                ASSERT_EQ(watermark->rotation(), value);
+                ++turned;
+                const QRectF drawn = watermark->rotatedDrawRect();
+
+                const QByteArray archive = VQKeyedArchiver::archivedDataWithRootObject(
+                    QVariant::fromValue(std::static_pointer_cast<VQCoding>(watermark)));
+                const auto saved = std::dynamic_pointer_cast<VQWatermark>(
+                    VQKeyedUnarchiver::unarchivedObject(archive, VQWatermark::archiveClassNames()).value<VQCodingPtr>());
+                ASSERT_NE(saved, nullptr);
+                saved->setBounds(photo);
+                const QRectF placed = saved->rotatedDrawRect();
+                EXPECT_NEAR(placed.x(), drawn.x(), 1e-3);
+                EXPECT_NEAR(placed.y(), drawn.y(), 1e-3);
+                EXPECT_NEAR(placed.width(), drawn.width(), 1e-3);
+                EXPECT_NEAR(placed.height(), drawn.height(), 1e-3);
+            }
+        }
+    }
+    EXPECT_GT(turned, 0);
+}
