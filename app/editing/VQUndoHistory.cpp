@@ -214,7 +214,7 @@ void VQUndoHistory::putPictureBack(const QUuid &watermark, const QByteArray &dig
         qWarning("VQUndoHistory: cannot put back %s: %s", qPrintable(path), qPrintable(error));
 }
 
-VQUndoHistory::PresetState VQUndoHistory::capture(const QUuid &uuid)
+VQUndoHistory::PresetState VQUndoHistory::capture(const QUuid &uuid, bool light)
 {
     PresetState state;
     auto store = m_store.lock();
@@ -225,8 +225,6 @@ VQUndoHistory::PresetState VQUndoHistory::capture(const QUuid &uuid)
         const VQPresetPtr &preset = presets.at(i);
         if (preset->uuid() != uuid)
             continue;
-        if (m_geometry)
-            m_geometry(preset);
         state.exists = true;
         state.index = i;
         state.name = preset->name();
@@ -235,21 +233,35 @@ VQUndoHistory::PresetState VQUndoHistory::capture(const QUuid &uuid)
         state.resizeMethod = preset->resizeMethod();
         state.resizeValue = preset->resizeValue();
         state.shouldStripMetadata = preset->shouldStripMetadata();
-        for (const VQWatermarkPtr &watermark : preset->watermarks()) {
-            WatermarkState w;
-            w.uuid = watermark->uuid();
-            w.archive = archiveOf(watermark);
-            w.bounds = watermark->bounds();
-            w.visible = watermark->isVisible();
-            if (watermark->type() == VQWatermarkTypeImage) {
-                w.picture = keepPicture(picturePathFor(w.uuid));
-                m_knownPictures.insert(w.uuid, true);
-            }
-            state.watermarks << w;
+        state.objects = preset->watermarks();
+        if (light) {
+            state.light = true;
+            break;
         }
+        if (m_geometry)
+            m_geometry(preset);
+        record(state, state.objects);
         break;
     }
     return state;
+}
+
+void VQUndoHistory::record(PresetState &state, const QList<VQWatermarkPtr> &watermarks)
+{
+    state.light = false;
+    state.watermarks.clear();
+    for (const VQWatermarkPtr &watermark : watermarks) {
+        WatermarkState w;
+        w.uuid = watermark->uuid();
+        w.archive = archiveOf(watermark);
+        w.bounds = watermark->bounds();
+        w.visible = watermark->isVisible();
+        if (watermark->type() == VQWatermarkTypeImage) {
+            w.picture = keepPicture(picturePathFor(w.uuid));
+            m_knownPictures.insert(w.uuid, true);
+        }
+        state.watermarks << w;
+    }
 }
 
 void VQUndoHistory::beginStep()
@@ -277,7 +289,7 @@ void VQUndoHistory::beginStoreStep()
     if (auto store = m_store.lock())
         for (const VQPresetPtr &preset : store->allPresets())
             if (!m_before.contains(preset->uuid()))
-                m_before.insert(preset->uuid(), capture(preset->uuid()));
+                m_before.insert(preset->uuid(), capture(preset->uuid(), true));
 }
 
 void VQUndoHistory::endStep()
@@ -311,8 +323,28 @@ void VQUndoHistory::endStep()
     QList<Change> changes;
     QList<QUuid> keptBefore, keptAfter; // presets on both sides, in each side's order
     QHash<QUuid, PresetState> after;
-    for (const QUuid &uuid : uuids)
-        after.insert(uuid, capture(uuid));
+    for (const QUuid &uuid : uuids) {
+        PresetState &before = m_before[uuid];
+        if (!before.light) {
+            after.insert(uuid, capture(uuid));
+            continue;
+        }
+        // Taken before an action on the list: its watermarks are recorded only when the
+        // preset left, changed its watermark list or its settings.
+        PresetState now = capture(uuid, true);
+        if (now.exists && now.objects == before.objects) {
+            if (!now.sameSettings(before)) {
+                now = capture(uuid);
+                before.watermarks = now.watermarks;
+                before.light = false;
+            }
+        } else {
+            record(before, before.objects);
+            if (now.exists)
+                now = capture(uuid);
+        }
+        after.insert(uuid, now);
+    }
     for (const QUuid &uuid : uuids) {
         const PresetState before = m_before.value(uuid);
         const PresetState &now = after[uuid];
@@ -328,10 +360,21 @@ void VQUndoHistory::endStep()
               [&](const QUuid &a, const QUuid &b) { return m_before.value(a).index < m_before.value(b).index; });
     if (keptBefore != keptAfter)
         for (const QUuid &uuid : keptAfter)
-            if (std::none_of(changes.cbegin(), changes.cend(), [&](const Change &c) { return c.uuid == uuid; }))
-                changes << Change{uuid, m_before.value(uuid), after.value(uuid)};
+            if (std::none_of(changes.cbegin(), changes.cend(), [&](const Change &c) { return c.uuid == uuid; })) {
+                Change change{uuid, m_before.value(uuid), after.value(uuid)};
+                if (change.after.light) {
+                    change.after = capture(uuid);
+                    change.before.watermarks = change.after.watermarks;
+                    change.before.light = false;
+                }
+                changes << change;
+            }
     m_before.clear();
     m_storeScope = false;
+    for (Change &change : changes) {
+        change.before.objects.clear(); // the records are the state; the objects may go
+        change.after.objects.clear();
+    }
 
     if (!changes.isEmpty()) {
         bool typing = false;

@@ -73,6 +73,16 @@ public:
         double resizeValue = 0;
         bool shouldStripMetadata = false;
         QList<WatermarkState> watermarks; // drawing order
+        // A state taken before an action on the list of presets holds the watermark objects
+        // alone (such actions change no watermark); they are recorded only where needed.
+        bool light = false;
+        QList<VQWatermarkPtr> objects;
+        bool sameSettings(const PresetState &other) const
+        {
+            return name == other.name && shouldResize == other.shouldResize
+                && resizeConstraint == other.resizeConstraint && resizeMethod == other.resizeMethod
+                && resizeValue == other.resizeValue && shouldStripMetadata == other.shouldStripMetadata;
+        }
         bool operator==(const PresetState &other) const
         {
             return exists == other.exists && index == other.index && name == other.name
@@ -122,7 +132,8 @@ signals:
     void presetsRestored();
 
 private:
-    PresetState capture(const QUuid &uuid);
+    PresetState capture(const QUuid &uuid, bool light = false);
+    void record(PresetState &state, const QList<VQWatermarkPtr> &watermarks);
     QByteArray keepPicture(const QString &path);
     QString versionPath(const QByteArray &digest) const;
     void putPictureBack(const QUuid &watermark, const QByteArray &digest);

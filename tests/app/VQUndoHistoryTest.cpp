@@ -106,22 +106,14 @@ protected:
         ASSERT_TRUE(VQTestSpinUntil([&] { return !canvas()->image().isNull(); }));
         showEveryPreset();
     }
-    // Shows every preset on the canvas in turn, so that the placements of each are fitted to
-    // the photo as a person would see them, and comes back to the current one.
+    // Fits every preset's placements to the photo, as the canvas does when it shows one
+    // (the presets share one output size: the random actions leave resizing alone), so that
+    // states compare as a person would see them.
     void showEveryPreset() const
     {
-        VQPresetListModel *presets = sidebar()->presetListModel();
-        const VQPresetPtr was = current();
-        for (int row = presets->rowCount() - 1; row >= -1; --row) {
-            const VQPresetPtr preset = row >= 0 ? presets->presetAt(row) : was;
-            if (!preset)
-                continue;
-            sidebar()->selectPresetAtIndex(presets->rowOfPreset(preset));
-            VQNotificationCenter::defaultCenter().postNotification(QString::fromLatin1(kVQPresetSelected),
-                                                                  std::any(preset));
-            VQTestSpinUntil([&] { return canvas()->preset() == preset; }, 500);
-            canvas()->repaint();
-        }
+        for (const VQPresetPtr &preset : controller->presetManager()->allPresets())
+            preset->setWatermarkBounds(canvas()->scaledImageFrame());
+        canvas()->repaint();
     }
     void TearDown() override
     {
