@@ -137,7 +137,10 @@ void VQTextWatermarkSettingsView::fontSizeDidChange()
     } else {
         text->setShouldUseDynamicFontSize(false);
         text->setShouldUseRelativeSize(false);
-        text->setFontSize(double(entry.toFloat())); // not a number: 0, which the text treats as it must
+        // In the locale's own form ("12,5"); not a number: 0, which the text treats as it must.
+        bool ok = false;
+        const double size = m_ui->fontSizeComboBox->locale().toDouble(entry, &ok);
+        text->setFontSize(ok ? size : 0);
     }
     saveFont();
     emit editEnded();

@@ -548,3 +548,59 @@ TEST(EditingSettings, ATurnedWatermarkIsSavedWhereTheCanvasDrawsIt)
     }
     EXPECT_GT(turned, 0);
 }
+
+// Numbers are typed in the locale's own form, and stored as the number the field shows.
+TEST_F(Editing, NumbersTypedInTheLocalesFormAreStoredAsShown)
+{
+    const QLocale was;
+    struct Case {
+        const char *locale;
+        QString typed;
+        double stored;
+    };
+    const Case cases[] = {
+        {"de_DE", "50,5", 50.5},
+        {"de_DE", "2.000", 2000},
+        {"fr_FR", "50,5", 50.5},
+        {"fr_FR", QStringLiteral("2") + QLocale(QStringLiteral("fr_FR")).groupSeparator() + QStringLiteral("000"), 2000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale << " " << c.typed.toStdString());
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        auto preset = namedPreset("R", {titled(VQShapeWatermark::squareShapeWatermark(), "Box"),
+                                        titled(VQTextWatermark::textWatermark(), "Words")});
+        preset->setShouldResize(true);
+        start({preset});
+
+        // The resize value.
+        QLineEdit *resize = sidebar()->resizeValueTextField();
+        resize->setText(c.typed);
+        emit resize->editingFinished();
+        EXPECT_DOUBLE_EQ(current()->resizeValue(), c.stored);
+        sidebar()->configureResizeControls();
+        EXPECT_EQ(QLocale().toDouble(resize->text()), c.stored) << resize->text().toStdString();
+
+        // The dash of a shape (whole steps of the stepper aside, any number the field takes).
+        list()->selectRow(1);
+        VQTestSpinUntil([&] { return list()->rowView(1) && list()->rowView(1)->body()->isVisible(); });
+        auto *dash = list()->rowView(1)->findChild<QLineEdit *>("lineDashTextfield");
+        ASSERT_NE(dash, nullptr);
+        dash->setText(c.typed);
+        emit dash->editingFinished();
+        EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<VQShapeWatermark>(current()->watermarkAtIndex(1))->lineDash(),
+                         c.stored);
+
+        // The size of a text.
+        list()->selectRow(0);
+        VQTestSpinUntil([&] { return list()->rowView(0) && list()->rowView(0)->body()->isVisible(); });
+        auto *sizes = list()->rowView(0)->findChild<QComboBox *>("fontSizeComboBox");
+        ASSERT_NE(sizes, nullptr);
+        sizes->setEditText(c.typed);
+        emit sizes->lineEdit()->editingFinished();
+        EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<VQTextWatermark>(current()->watermarkAtIndex(0))->fontSize(),
+                         c.stored);
+        controller.reset();
+        VQTestSpin(10);
+    }
+    QLocale::setDefault(was);
+}
