@@ -374,6 +374,8 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
         const QPointF origin = translatedOrigin();
         d->target = preset->watermarkAtPoint(p, d->scale); // the watermark being inserted
         preset->insertedWatermarkAtPoint(QPointF(p.x() - (origin.x() + 25), p.y() - origin.y()));
+        if (const VQWatermarkPtr inserted = preset->selectedWatermark())
+            fitInsideImage(inserted);
         emit presetShouldReloadWatermarks();
         d->gesture = Gesture::Resizing;
         d->handle = VQWatermarkHandleBottomRight;
@@ -409,6 +411,29 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
     update();
     d->gesture = Gesture::PendingDragOut;
     d->pressScreen = event->globalPosition();
+}
+
+void VQEditorView::fitInsideImage(const VQWatermarkPtr &watermark) const
+{
+    // An inserted watermark lies on the photo and is never larger than it, however small
+    // the photo: shrunk to fit (keeping its proportions), then moved inside.
+    const QRectF frame = scaledImageFrame();
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return;
+    watermark->setBounds(frame);
+    QSizeF size = watermark->size();
+    if (size.width() > frame.width() || size.height() > frame.height()) {
+        size = VQMakeSizeWithAspectRatioInsideSize(size, frame.size());
+        watermark->setSize(QSizeF(std::floor(size.width()), std::floor(size.height())));
+        if (watermark->type() == VQWatermarkTypeText)
+            watermark->setShouldUseDynamicFontSize(true); // the text fits its smaller box
+    }
+    const QRectF rect = watermark->drawRect();
+    const QPointF origin = watermark->origin();
+    const double x = std::clamp(origin.x(), 0.0, std::max(0.0, frame.width() - rect.width()));
+    const double y = std::clamp(origin.y(), 0.0, std::max(0.0, frame.height() - rect.height()));
+    watermark->setOrigin(QPointF(x, y));
+    watermark->calculateRelativePosition();
 }
 
 void VQEditorView::mouseMoveEvent(QMouseEvent *event)

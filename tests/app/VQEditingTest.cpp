@@ -604,3 +604,44 @@ TEST_F(Editing, NumbersTypedInTheLocalesFormAreStoredAsShown)
     }
     QLocale::setDefault(was);
 }
+
+// On a small photo a watermark placed by a click lies inside the photo and is never larger
+// than it, so that it keeps a sensible size on the next photo too.
+TEST_F(Editing, AnInsertedWatermarkLiesInsideASmallPhoto)
+{
+    start({namedPreset("P")}, 0);
+    const QString path = folder.filePath(QStringLiteral("small.jpg"));
+    ASSERT_TRUE(VQTestWriteImage(path, "JPEG", 100, 68));
+    controller->addImages({path});
+    VQEditorView *canvas = controller->editorView();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return !canvas->image().isNull(); }));
+    const struct {
+        unsigned type;
+        bool circle;
+        QPointF at; // where the click lands, as a share of the photo from its lower left
+    } cases[] = {
+        {VQWatermarkTypeText, false, {0.5, 0.5}},  {VQWatermarkTypeText, false, {0.05, 0.95}},
+        {VQWatermarkTypeShape, false, {0.95, 0.95}}, {VQWatermarkTypeShape, true, {0.02, 0.02}},
+        {VQWatermarkTypeArrow, false, {0.9, 0.1}},  {VQWatermarkTypePixellate, false, {0.5, 0.9}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " at " << c.at.x() << "," << c.at.y());
+        sidebar()->addButton(c.type, c.circle)->click();
+        const QRectF frame = canvas->scaledImageFrame();
+        const QPointF at(frame.x() + c.at.x() * frame.width(), frame.y() + c.at.y() * frame.height());
+        QTest::mouseClick(canvas, Qt::LeftButton, {},
+                          QPoint(int(at.x() * canvas->scale()), int(canvas->height() - at.y() * canvas->scale())));
+        VQTestSpin(10);
+        canvas->repaint();
+        const VQWatermarkPtr placed = current()->watermarkAtIndex(0);
+        const QRectF rect = placed->drawRect();
+        EXPECT_GE(rect.left(), frame.left() - 1e-6);
+        EXPECT_GE(rect.top(), frame.top() - 1e-6);
+        EXPECT_LE(rect.right(), frame.right() + 1e-6);
+        EXPECT_LE(rect.bottom(), frame.bottom() + 1e-6);
+        if (placed->shouldUseRelativeSize()) {
+            EXPECT_LE(placed->relativeSize().width(), 1.0 + 1e-9);
+            EXPECT_LE(placed->relativeSize().height(), 1.0 + 1e-9);
+        }
+    }
+}
