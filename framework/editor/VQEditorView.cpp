@@ -73,6 +73,9 @@ struct VQEditorView::Impl {
     QPointF last;          // canvas units: the last point a move applied
     QPointF pressScreen;   // where a possible drag-out started (global, widget units)
     bool gestureOpen = false;
+    // A text just placed: its field is about to take the typing, so Backspace and Delete
+    // here are not meant for the watermark itself.
+    VQWatermarkPtr placedText;
 
     // While a watermark is dragged the others stay as they are: they are drawn once into
     // a layer under it and a layer over it, and each step draws the dragged one alone.
@@ -365,6 +368,7 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    d->placedText.reset();
     const QPointF p = unscalePoint(viewPointFromWidgetPoint(eventPoint(event)));
     const VQPresetPtr preset = d->preset;
 
@@ -374,8 +378,11 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
         const QPointF origin = translatedOrigin();
         d->target = preset->watermarkAtPoint(p, d->scale); // the watermark being inserted
         preset->insertedWatermarkAtPoint(QPointF(p.x() - (origin.x() + 25), p.y() - origin.y()));
-        if (const VQWatermarkPtr inserted = preset->selectedWatermark())
+        if (const VQWatermarkPtr inserted = preset->selectedWatermark()) {
             fitInsideImage(inserted);
+            if (inserted->type() == VQWatermarkTypeText)
+                d->placedText = inserted;
+        }
         emit presetShouldReloadWatermarks();
         d->gesture = Gesture::Resizing;
         d->handle = VQWatermarkHandleBottomRight;
@@ -525,6 +532,8 @@ void VQEditorView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
+        if (selected && selected == d->placedText)
+            return;
         if (selected) {
             emit presetChangeBegan();
             preset->removeWatermark(selected);

@@ -645,3 +645,45 @@ TEST_F(Editing, AnInsertedWatermarkLiesInsideASmallPhoto)
         }
     }
 }
+
+// Backspace right after placing a text, before its field has the focus, leaves the text
+// alone; once the person selects it again on the canvas, Backspace removes it.
+TEST_F(Editing, BackspaceJustAfterPlacingATextKeepsIt)
+{
+    start({namedPreset("P")});
+    VQEditorView *canvas = controller->editorView();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return !canvas->image().isNull(); }));
+    sidebar()->addButton(VQWatermarkTypeText)->click();
+    const QPoint centre = canvas->rect().center();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    ASSERT_EQ(current()->numberOfWatermarks(), 1);
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(current()->numberOfWatermarks(), 1);
+    canvas->repaint();
+    const QRectF rect = current()->watermarkAtIndex(0)->drawRect();
+    const QPoint on(int(rect.center().x() * canvas->scale()), int(canvas->height() - rect.center().y() * canvas->scale()));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, on);
+    ASSERT_NE(current()->selectedWatermark(), nullptr);
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(current()->numberOfWatermarks(), 0);
+}
+
+// Backspace and Delete with the focus on a control of an expanded row leave the watermark.
+TEST_F(Editing, DeleteInARowsControlKeepsTheWatermark)
+{
+    start({namedPreset("P", {titled(VQShapeWatermark::squareShapeWatermark(), "A")})});
+    list()->selectRow(0);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return list()->rowView(0) && list()->rowView(0)->body()->isVisible(); }));
+    controller->window()->activateWindow();
+    QWidget *controls[] = {list()->rowView(0)->findChild<QAbstractSlider *>("alphaSlider"),
+                           list()->rowView(0)->findChild<VQColorWell *>("fillColorWell"),
+                           list()->rowView(0)->visibilityButton()};
+    for (QWidget *control : controls) {
+        ASSERT_NE(control, nullptr);
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus();
+        for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete})
+            QTest::keyClick(control, key);
+        EXPECT_EQ(current()->numberOfWatermarks(), 1);
+    }
+}
