@@ -6,9 +6,13 @@
 //   full_ms  a repaint of the whole canvas (the backdrop copied, every watermark drawn);
 //   move_ms  one step of a drag: the pointer moved by a point over a shadowed text, and the
 //            area the canvas repaints for it (its old and new rectangles, grown by 10 points);
+//   step_ms  the undo history recording one step of an action on the current preset (a move),
+//            with a store of ten presets of ten watermarks, saving included;
+//   store_step_ms  the same for an action on the list of presets (a rename);
+//   save_ms  the store's save that each step asks for, alone (part of both figures above);
 // Times are the main thread's processor time, so that a busy machine does not inflate them;
-// with move_per_full = move / full (target at most 0.25) and full_per_frame = full / 16.7 ms
-// (target at most 1).
+// with move_per_full = move / full (target at most 0.25), full_per_frame = full / 16.7 ms
+// (target at most 1), step_per_full and store_step_per_full (targets at most 0.1).
 //
 // BM_CanvasThumbnail times, interleaved:
 //   picture_ms  a new source shown: the view's picture made (reduced-size decode) and the
@@ -22,13 +26,16 @@
 #include "imageio/VQImageSource.h"
 #include "model/VQGraphicsUtilities.h"
 #include "base/VQRect.h"
+#include "pipeline/VQPresetManager.h"
 #include "pipeline/VQWatermarkRendering.h"
+#include "VQUndoHistory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -114,7 +121,55 @@ void BM_CanvasRepaint(benchmark::State &state)
     }
     QMouseEvent release(QEvent::MouseButtonRelease, pointer, view.mapToGlobal(pointer), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(&view, &release);
+
+    // The undo history over a store of ten presets of ten watermarks, in a container of its own.
+    QTemporaryDir container;
+    const QByteArray previousContainer = qgetenv("QUILLON_CONTAINER");
+    qputenv("QUILLON_CONTAINER", QFile::encodeName(container.path()));
+    double recording = 0, storeStep = 0, save = 0;
+    {
+        auto store = std::make_shared<VQPresetManager>(false);
+        while (store->count() > 0)
+            store->removeObjectFromPresetsAtIndex(0);
+        for (int i = 0; i < 10; ++i)
+            store->insertObject(VQCreateTenWatermarkPreset(), i);
+        const VQPresetPtr current = store->presetAtIndex(0);
+        for (const VQPresetPtr &p : store->allPresets())
+            p->setWatermarkBounds(view.scaledImageFrame());
+        VQUndoHistory history(store);
+        history.setCurrentPresetProvider([current] { return current; });
+        const VQWatermarkPtr nudged = current->watermarkAtIndex(0);
+        for (qint64 i = 0; i < qint64(state.iterations()); ++i) {
+            timer.start();
+            history.beginStep();
+            nudged->offsetOriginBy(i % 2 ? -1 : 1, 0);
+            history.endStep();
+            recording += timer.elapsedMs();
+            timer.start();
+            history.beginStoreStep();
+            current->setName(QStringLiteral("Preset %1").arg(i));
+            history.endStep();
+            storeStep += timer.elapsedMs();
+        }
+        // The save each step asks for, alone (its snapshot of the store is taken here).
+        for (qint64 i = 0; i < qint64(state.iterations()); ++i) {
+            timer.start();
+            store->savePresets();
+            save += timer.elapsedMs();
+        }
+        store->waitForPendingSaves();
+    }
+    if (previousContainer.isNull())
+        qunsetenv("QUILLON_CONTAINER");
+    else
+        qputenv("QUILLON_CONTAINER", previousContainer);
+
     const double n = double(state.iterations());
+    state.counters["step_ms"] = recording / n;
+    state.counters["store_step_ms"] = storeStep / n;
+    state.counters["step_per_full"] = recording / full;
+    state.counters["store_step_per_full"] = storeStep / full;
+    state.counters["save_ms"] = save / n;
     state.counters["full_ms"] = full / n;
     state.counters["move_ms"] = move / n;
     state.counters["move_per_full"] = move / full;

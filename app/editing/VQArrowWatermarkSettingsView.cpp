@@ -17,8 +17,10 @@ VQArrowWatermarkSettingsView::VQArrowWatermarkSettingsView(QWidget *parent)
     });
     connect(m_ui->strokeColorWell, &VQColorWell::colorChanged, this, [this, arrow](const QColor &color) {
         if (auto a = arrow()) {
+            emit editBegan();
             a->setStrokeColor(color);
             changed();
+            emit editEnded();
         }
     });
 }

@@ -11,6 +11,10 @@
 #include "VQWatermarkTableViewController.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QToolButton>
 #include <QUndoStack>
@@ -21,51 +25,71 @@ VQEditingController::VQEditingController(VQMainController *controller)
 {
     controller->setSidebar(m_sidebar);
 
-    // Gestures become single steps.
+    // Every action of a person is one step: the canvas's gestures, the sidebar's and the
+    // list's edits act on the current preset; the preset list's on the whole store.
+    m_history->setCurrentPresetProvider([sidebar = m_sidebar] { return sidebar->currentPreset(); });
     VQEditorView *canvas = controller->editorView();
-    connect(canvas, &VQEditorView::presetChangeBegan, m_history, &VQUndoHistory::beginGesture);
-    connect(canvas, &VQEditorView::presetChangeEnded, m_history, &VQUndoHistory::endGesture);
-    connect(m_sidebar, &VQPresetViewController::editBegan, m_history, &VQUndoHistory::beginGesture);
-    connect(m_sidebar, &VQPresetViewController::editEnded, m_history, &VQUndoHistory::endGesture);
-    connect(m_sidebar->presetListModel(), &VQPresetListModel::presetRenamed, m_history, &VQUndoHistory::settle);
-    // Edits outside gestures (typing, colours) settle into a step once they pause.
-    for (const char *name : {kVQWatermarkConfigurationChanged, kVQPresetChanged, kVQPresetShouldSave})
-        VQNotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(name),
-                                                          [this](const VQNotification &) { m_history->noteChange(); });
+    m_history->setGeometryProvider([canvas = QPointer<VQEditorView>(canvas)](const VQPresetPtr &preset) {
+        // The placements the canvas derives for the photo shown are part of what is recorded.
+        if (canvas && canvas->hasImage() && preset == canvas->preset())
+            preset->setWatermarkBounds(canvas->scaledImageFrame());
+    });
+    connect(canvas, &VQEditorView::presetChangeBegan, m_history, &VQUndoHistory::beginStep);
+    connect(canvas, &VQEditorView::presetChangeEnded, m_history, &VQUndoHistory::endStep);
+    connect(m_sidebar, &VQPresetViewController::editBegan, m_history, &VQUndoHistory::beginStep);
+    connect(m_sidebar, &VQPresetViewController::editEnded, m_history, &VQUndoHistory::endStep);
+    connect(m_sidebar, &VQPresetViewController::storeEditBegan, m_history, &VQUndoHistory::beginStoreStep);
+    connect(m_sidebar, &VQPresetViewController::storeEditEnded, m_history, &VQUndoHistory::endStep);
+    connect(m_sidebar->presetListModel(), &VQPresetListModel::editBegan, m_history, &VQUndoHistory::beginStoreStep);
+    connect(m_sidebar->presetListModel(), &VQPresetListModel::editEnded, m_history, &VQUndoHistory::endStep);
 
     connect(m_history, &VQUndoHistory::presetShouldBecomeCurrent, this, &VQEditingController::makeCurrent);
     connect(m_history, &VQUndoHistory::presetsRestored, this, [this] { presetsRestored(); });
 
-    // The store took in what another program changed (or started afresh): the window's own
-    // pending edits become a step first, the change itself is no step of the history, and
-    // the sidebar and canvas show the list as it is now.
+    // The store took in what another program changed (or started afresh): the change is no
+    // step of the history (steps hold only what the person's own actions changed, per
+    // preset), and the sidebar and canvas show the list as it is now.
     const auto fromThisStore = [controller](const VQNotification &note) {
         const auto *sender = std::any_cast<const VQPresetManager *>(&note.object);
         return sender && *sender == controller->presetManager().get();
     };
     VQNotificationCenter::defaultCenter().addObserver(
-        this, QString::fromLatin1(kVQPresetStoreWillReload), [this, fromThisStore](const VQNotification &note) {
-            if (fromThisStore(note))
-                m_history->settle();
-        });
-    VQNotificationCenter::defaultCenter().addObserver(
         this, QString::fromLatin1(kVQPresetStoreDidReload), [this, fromThisStore](const VQNotification &note) {
-            if (!fromThisStore(note))
-                return;
-            m_history->rebase();
-            presetsRestored(false);
+            if (fromThisStore(note))
+                presetsRestored(false);
         });
 
-    // Undo and Redo head the window's menu.
+    // Undo and Redo head the window's menu, named after the step they take back or again.
     QUndoStack *stack = m_history->undoStack();
-    m_undo = stack->createUndoAction(this, tr("Undo"));
-    m_redo = stack->createRedoAction(this, tr("Redo"));
-    m_undo->setShortcut(QKeySequence::Undo);
-    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    m_undo = new QAction(tr("Undo"), this);
+    m_redo = new QAction(tr("Redo"), this);
+    m_undo->setShortcuts(QKeySequence::Undo);
+    // The platform's redo keys, and Ctrl+Shift+Z where the platform has other ones; each
+    // key once, or none of them would fire.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence shiftZ(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    if (!redoKeys.contains(shiftZ))
+        redoKeys.prepend(shiftZ);
+    m_redo->setShortcuts(redoKeys);
+    connect(m_undo, &QAction::triggered, m_history, &VQUndoHistory::undo);
+    connect(m_redo, &QAction::triggered, m_history, &VQUndoHistory::redo);
+    const auto update = [this, stack] {
+        m_undo->setEnabled(stack->canUndo());
+        m_redo->setEnabled(stack->canRedo());
+        m_undo->setText(stack->canUndo() ? tr("Undo %1").arg(stack->undoText()) : tr("Undo"));
+        m_redo->setText(stack->canRedo() ? tr("Redo %1").arg(stack->redoText()) : tr("Redo"));
+    };
+    connect(stack, &QUndoStack::indexChanged, this, update);
+    connect(stack, &QUndoStack::canUndoChanged, this, update);
+    connect(stack, &QUndoStack::canRedoChanged, this, update);
+    update();
     for (QAction *action : {m_undo, m_redo}) {
         action->setShortcutContext(Qt::WindowShortcut);
         controller->window()->addAction(action);
     }
+    // Typing in a field of the window is a step of the window's history: the fields leave
+    // Ctrl+Z and the redo keys to it rather than undoing only themselves.
+    qApp->installEventFilter(this);
     if (QMenu *menu = controller->menuButton() ? controller->menuButton()->menu() : nullptr) {
         QAction *first = menu->actions().value(0);
         menu->insertAction(first, m_undo);
@@ -75,6 +99,22 @@ VQEditingController::VQEditingController(VQMainController *controller)
 }
 
 VQEditingController::~VQEditingController() = default;
+
+bool VQEditingController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (!field || field->window() != m_controller->window())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)
+        || key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z)) {
+        event->ignore(); // the window's shortcut takes the key
+        return true;
+    }
+    return false;
+}
 
 void VQEditingController::makeCurrent(const QUuid &uuid)
 {

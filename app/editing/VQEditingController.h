@@ -3,7 +3,8 @@
 // Puts the editing parts into a main window: the preset sidebar in the sidebar's place,
 // and the window's one undo history, fed by every gesture of the canvas, the sidebar, the
 // watermark list and the preset list, with Undo and Redo in the window's menu
-// (Ctrl+Z, Ctrl+Shift+Z).
+// (Ctrl+Z; Ctrl+Shift+Z and the platform's other redo keys), which also reach it from the
+// window's text fields.
 //
 // Threads: main thread only.
 
@@ -27,6 +28,9 @@ public:
     VQUndoHistory *history() const { return m_history; }
     QAction *undoAction() const { return m_undo; }
     QAction *redoAction() const { return m_redo; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void makeCurrent(const QUuid &uuid);

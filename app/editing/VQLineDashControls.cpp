@@ -19,7 +19,11 @@ VQLineDashControls::VQLineDashControls(QLineEdit *field, QSpinBox *stepper, QObj
         own->setVisible(false);
     stepper->setFixedWidth(18);
     connect(field, &QLineEdit::editingFinished, this, [this] {
-        const double value = double(m_field->text().toFloat());
+        // The field is typed in the locale's own form ("2,5"), as its validator accepts.
+        bool ok = false;
+        double value = m_field->locale().toDouble(m_field->text(), &ok);
+        if (!ok)
+            value = 0;
         {
             const QSignalBlocker blocker(m_stepper);
             m_stepper->setValue(int(std::lround(value)));
@@ -27,7 +31,7 @@ VQLineDashControls::VQLineDashControls(QLineEdit *field, QSpinBox *stepper, QObj
         emit valueEdited(value);
     });
     connect(stepper, &QSpinBox::valueChanged, this, [this](int value) {
-        m_field->setText(QString::number(value));
+        m_field->setText(shown(value));
         emit valueEdited(value);
     });
 }
@@ -36,5 +40,12 @@ void VQLineDashControls::setValue(double value)
 {
     const QSignalBlocker blocker(m_stepper);
     m_stepper->setValue(int(std::lround(value)));
-    m_field->setText(QString::number(value));
+    m_field->setText(shown(value));
+}
+
+QString VQLineDashControls::shown(double value) const
+{
+    QLocale locale = m_field->locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 7);
 }

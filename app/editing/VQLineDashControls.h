@@ -24,6 +24,8 @@ signals:
     void valueEdited(double value);
 
 private:
+    // The value in the field's locale, without group separators.
+    QString shown(double value) const;
     QLineEdit *m_field;
     QSpinBox *m_stepper;
 };

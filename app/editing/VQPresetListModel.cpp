@@ -38,7 +38,9 @@ bool VQPresetListModel::setData(const QModelIndex &index, const QVariant &value,
     const VQPresetPtr preset = presetAt(index.row());
     if (!preset || role != Qt::EditRole || value.toString() == preset->name())
         return false;
+    emit editBegan();
     preset->setName(value.toString()); // marks the preset for saving
+    emit editEnded();
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     emit presetRenamed();
     return true;

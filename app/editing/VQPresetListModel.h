@@ -40,6 +40,9 @@ public:
 signals:
     // A preset's name was edited in the list.
     void presetRenamed();
+    // A rename in the list begins and ends (one undoable step).
+    void editBegan();
+    void editEnded();
 
 private:
     std::weak_ptr<VQPresetManager> m_store;

@@ -1,5 +1,7 @@
 #include "VQPresetManagementViewController.h"
 
+#include "pipeline/VQPresetManager.h"
+
 #include "controls/VQEditingNotifications.h"
 #include "runtime/VQNotificationCenter.h"
 #include "pipeline/VQPresetJSON.h"
@@ -127,6 +129,10 @@ bool VQPresetManagementViewController::importPresetFromFile(const QString &path,
     const VQPresetPtr preset = VQPresetJSON::importPreset(file.readAll(), error);
     if (!preset)
         return false;
+    // A preset exported from this store comes back as a preset of its own: two presets
+    // with one uuid would be one preset to everything that finds presets by uuid.
+    if (const auto store = m_model->presetManager(); store && store->presetWithID(preset->uuid()))
+        preset->setUuid(QUuid::createUuid());
     emit editBegan();
     const int row = m_model->appendPreset(preset);
     emit editEnded();

@@ -102,7 +102,11 @@ VQPresetViewController::VQPresetViewController(QObject *parent)
         const VQPresetPtr preset = currentPreset();
         if (!preset || !m_ui->resizeValueTextField->isEnabled())
             return;
-        const double value = double(m_ui->resizeValueTextField->text().toFloat());
+        // Typed in the locale's own form ("1.024,5" in German), as the validator accepts.
+        bool ok = false;
+        const double value = m_ui->resizeValueTextField->locale().toDouble(m_ui->resizeValueTextField->text(), &ok);
+        if (!ok)
+            return;
         if (value == preset->resizeValue())
             return;
         emit editBegan();
@@ -248,7 +252,9 @@ void VQPresetViewController::configureResizeControls()
     m_ui->resizeValueTextField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // 0 shows as 1024; the preset keeps 0 until a value is committed.
     const double value = preset->resizeValue() == 0 ? 1024 : preset->resizeValue();
-    m_ui->resizeValueTextField->setText(QString::number(value, 'g', 7));
+    QLocale locale = m_ui->resizeValueTextField->locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_ui->resizeValueTextField->setText(locale.toString(value, 'g', 7));
     m_ui->resizeMethodComboBox->show();
     presetResizeSettingsDidChange();
 }
@@ -330,8 +336,8 @@ VQPresetManagementViewController *VQPresetViewController::presetManagementViewCo
     if (!m_popover) {
         m_popover = new VQPresetManagementViewController(m_presets, m_selection, m_content);
         m_popover->setWindowFlags(Qt::Popup);
-        connect(m_popover, &VQPresetManagementViewController::editBegan, this, &VQPresetViewController::editBegan);
-        connect(m_popover, &VQPresetManagementViewController::editEnded, this, &VQPresetViewController::editEnded);
+        connect(m_popover, &VQPresetManagementViewController::editBegan, this, &VQPresetViewController::storeEditBegan);
+        connect(m_popover, &VQPresetManagementViewController::editEnded, this, &VQPresetViewController::storeEditEnded);
     }
     return m_popover;
 }

@@ -74,6 +74,9 @@ signals:
     // A change the sidebar makes begins and ends (one undoable step).
     void editBegan();
     void editEnded();
+    // A change to the list of presets (add, duplicate, remove, import) begins and ends.
+    void storeEditBegan();
+    void storeEditEnded();
 
 private:
     void addWatermark(unsigned type, bool circle);

@@ -27,14 +27,18 @@ VQShapeWatermarkSettingsView::VQShapeWatermarkSettingsView(QWidget *parent)
     });
     connect(m_ui->strokeColorWell, &VQColorWell::colorChanged, this, [this, shape](const QColor &color) {
         if (auto s = shape()) {
+            emit editBegan();
             s->setStrokeColor(color);
             changed();
+            emit editEnded();
         }
     });
     connect(m_ui->fillColorWell, &VQColorWell::colorChanged, this, [this, shape](const QColor &color) {
         if (auto s = shape()) {
+            emit editBegan();
             s->setFillColor(color);
             changed();
+            emit editEnded();
         }
     });
 }

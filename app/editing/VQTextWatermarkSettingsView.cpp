@@ -76,8 +76,12 @@ void VQTextWatermarkSettingsView::loadWatermark()
         c(m_ui->textFontFamilyMembersButton), d(m_ui->fontSizeComboBox);
     m_ui->textDisplayTextField->setText(text->stringValue());
     if (text->isEditable()) {
-        // Ready for typing once the row is in its window.
-        QTimer::singleShot(0, m_ui->textDisplayTextField, [field = m_ui->textDisplayTextField] { field->setFocus(); });
+        // Ready for typing once the row is in its window, the text selected so that typing
+        // replaces it (the placeholder "Text..." above all).
+        QTimer::singleShot(0, m_ui->textDisplayTextField, [field = m_ui->textDisplayTextField] {
+            field->setFocus();
+            field->selectAll();
+        });
     }
     m_ui->textFontFamiliesButton->clear();
     m_ui->textFontFamiliesButton->addItems(QFontDatabase::families());
@@ -115,8 +119,10 @@ void VQTextWatermarkSettingsView::textDidChange(const QString &string)
     auto text = std::dynamic_pointer_cast<VQTextWatermark>(watermark());
     if (!text)
         return;
+    emit editBegan();
     text->setStringValue(string);
     changed(false); // saved when editing ends
+    emit editEnded();
 }
 
 void VQTextWatermarkSettingsView::insertCopyrightSymbol()
@@ -161,6 +167,7 @@ void VQTextWatermarkSettingsView::fontSizeDidChange()
     auto text = std::dynamic_pointer_cast<VQTextWatermark>(watermark());
     if (!text)
         return;
+    emit editBegan();
     const QString entry = m_ui->fontSizeComboBox->currentText().trimmed();
     if (entry == QLatin1String(kVQTextWatermarkFontSizeDynamic)) {
         text->setShouldUseDynamicFontSize(true);
@@ -168,9 +175,13 @@ void VQTextWatermarkSettingsView::fontSizeDidChange()
     } else {
         text->setShouldUseDynamicFontSize(false);
         text->setShouldUseRelativeSize(false);
-        text->setFontSize(double(entry.toFloat())); // not a number: 0, which the text treats as it must
+        // In the locale's own form ("12,5"); not a number: 0, which the text treats as it must.
+        bool ok = false;
+        const double size = m_ui->fontSizeComboBox->locale().toDouble(entry, &ok);
+        text->setFontSize(ok ? size : 0);
     }
     saveFont();
+    emit editEnded();
 }
 
 void VQTextWatermarkSettingsView::saveFont()
@@ -181,6 +192,8 @@ void VQTextWatermarkSettingsView::saveFont()
     QFont font = QFontDatabase::font(m_ui->textFontFamiliesButton->currentText(),
                                      m_ui->textFontFamilyMembersButton->currentText(), 12);
     font.setPointSizeF(text->fontSize() > 0 ? text->fontSize() : VQTextLayout::kDefaultFontSize);
+    emit editBegan();
     text->setFont(font);
     changed();
+    emit editEnded();
 }

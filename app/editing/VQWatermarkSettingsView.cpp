@@ -99,15 +99,22 @@ void VQWatermarkSettingsView::setBody(QWidget *body)
     if (m_alphaSlider)
         connectSlider(m_alphaSlider, 100.0, [this](double v) { m_watermark->setAlpha(v); });
     if (m_rotationSlider)
-        connectSlider(m_rotationSlider, 1.0, [this](double v) { m_watermark->setRotation(v); });
+        connectSlider(m_rotationSlider, 1.0, [this](double v) {
+            // The relative placement describes the turned footprint: it follows the turn, so
+            // that a save puts the watermark where the canvas draws it.
+            m_watermark->setRotation(v);
+            m_watermark->calculateRelativePosition();
+        });
     if (m_shadowSlider)
         connectSlider(m_shadowSlider, 100.0, [this](double v) { m_watermark->setShadow(v); });
     if (m_colorWell) {
         connect(m_colorWell, &VQColorWell::colorChanged, this, [this](const QColor &color) {
             if (!m_watermark)
                 return;
+            emit editBegan();
             setWellColorOf(m_watermark, color);
             changed();
+            emit editEnded();
         });
     }
 }

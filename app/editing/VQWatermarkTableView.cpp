@@ -71,6 +71,13 @@ void VQWatermarkTableView::keyPressEvent(QKeyEvent *event)
         return; // consumed either way
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
+        // Only the list itself removes: a key a control of a row (a slider, a well, the
+        // eye) leaves unused is not meant for the watermark.
+        if (QWidget *focus = QApplication::focusWidget();
+            focus && isAncestorOf(focus) && focus != viewport() && focus != m_content) {
+            event->ignore();
+            return;
+        }
         if (m_controller && m_controller->selectedRow() >= 0)
             m_controller->removeWatermarkAtIndex(m_controller->selectedRow());
         return;

@@ -76,6 +76,9 @@ struct VQEditorView::Impl {
     QPointF last;          // canvas units: the last point a move applied
     QPointF pressScreen;   // where a possible drag-out started (global, widget units)
     bool gestureOpen = false;
+    // A text just placed: its field is about to take the typing, so Backspace and Delete
+    // here are not meant for the watermark itself.
+    VQWatermarkPtr placedText;
 
     // While a watermark is dragged the others stay as they are: they are drawn once into
     // a layer under it and a layer over it, and each step draws the dragged one alone.
@@ -370,6 +373,7 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    d->placedText.reset();
     const QPointF p = unscalePoint(viewPointFromWidgetPoint(eventPoint(event)));
     const VQPresetPtr preset = d->preset;
 
@@ -379,6 +383,11 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
         const QPointF origin = translatedOrigin();
         d->target = preset->watermarkAtPoint(p, d->scale); // the watermark being inserted
         preset->insertedWatermarkAtPoint(QPointF(p.x() - (origin.x() + 25), p.y() - origin.y()));
+        if (const VQWatermarkPtr inserted = preset->selectedWatermark()) {
+            fitInsideImage(inserted);
+            if (inserted->type() == VQWatermarkTypeText)
+                d->placedText = inserted;
+        }
         emit presetShouldReloadWatermarks();
         d->gesture = Gesture::Resizing;
         d->handle = VQWatermarkHandleBottomRight;
@@ -414,6 +423,29 @@ void VQEditorView::mousePressEvent(QMouseEvent *event)
     update();
     d->gesture = Gesture::PendingDragOut;
     d->pressScreen = event->globalPosition();
+}
+
+void VQEditorView::fitInsideImage(const VQWatermarkPtr &watermark) const
+{
+    // An inserted watermark lies on the photo and is never larger than it, however small
+    // the photo: shrunk to fit (keeping its proportions), then moved inside.
+    const QRectF frame = scaledImageFrame();
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return;
+    watermark->setBounds(frame);
+    QSizeF size = watermark->size();
+    if (size.width() > frame.width() || size.height() > frame.height()) {
+        size = VQMakeSizeWithAspectRatioInsideSize(size, frame.size());
+        watermark->setSize(QSizeF(std::floor(size.width()), std::floor(size.height())));
+        if (watermark->type() == VQWatermarkTypeText)
+            watermark->setShouldUseDynamicFontSize(true); // the text fits its smaller box
+    }
+    const QRectF rect = watermark->drawRect();
+    const QPointF origin = watermark->origin();
+    const double x = std::clamp(origin.x(), 0.0, std::max(0.0, frame.width() - rect.width()));
+    const double y = std::clamp(origin.y(), 0.0, std::max(0.0, frame.height() - rect.height()));
+    watermark->setOrigin(QPointF(x, y));
+    watermark->calculateRelativePosition();
 }
 
 void VQEditorView::mouseMoveEvent(QMouseEvent *event)
@@ -512,6 +544,8 @@ void VQEditorView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
+        if (selected && selected == d->placedText)
+            return;
         if (selected) {
             emit presetChangeBegan();
             preset->removeWatermark(selected);

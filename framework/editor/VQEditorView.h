@@ -114,6 +114,7 @@ private:
     enum class WatermarkLayer { All, Below, Dragged, Above };
     void drawWatermarks(VQGraphicsContext &context, const QImage &picture, WatermarkLayer layer);
     void buildDragLayers();
+    void fitInsideImage(const VQWatermarkPtr &watermark) const;
     void startDragOut();
 
     struct Impl;

@@ -90,6 +90,7 @@ public:
 
     QRectF bounds() const override { return m_arrowBounds; }
     void setBounds(const QRectF &bounds) override;
+    void setRecordedBounds(const QRectF &bounds) override { m_arrowBounds = bounds; }
     // Like the base's, without rounding the size.
     QRectF drawRect() const override;
 

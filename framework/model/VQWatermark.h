@@ -118,6 +118,9 @@ public:
     void setSize(const QSizeF &size);
     virtual QRectF bounds() const { return m_bounds; }
     virtual void setBounds(const QRectF &bounds);
+    // Puts back bounds recorded together with the placement derived from them, deriving
+    // nothing: what undo restores, so that drawing it again changes nothing.
+    virtual void setRecordedBounds(const QRectF &bounds) { m_bounds = bounds; }
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha) { m_alpha = alpha; }
     double rotation() const { return m_rotation; }

@@ -486,3 +486,204 @@ TEST_F(Editing, AListDragIsOneUndoableStep)
     EXPECT_EQ(list()->rowView(0)->watermark()->title(), "B");
     EXPECT_EQ(stored(), shown());
 }
+
+// Turning a watermark with its rotation slider keeps the saved placement where the canvas
+// draws it: a save (the archive read back and fitted to the photo) lands on the same
+// turned footprint, for every kind that turns, in every quadrant.
+TEST(EditingSettings, ATurnedWatermarkIsSavedWhereTheCanvasDrawsIt)
+{
+    const QRectF photo(0, 0, 4000, 3000);
+    const std::function<VQWatermarkPtr()> kinds[] = {
+        [] { return VQWatermarkPtr(VQTextWatermark::textWatermark()); },
+        [] { return VQWatermarkPtr(VQShapeWatermark::squareShapeWatermark()); },
+        [] { return VQWatermarkPtr(VQImageWatermark::imageWatermark()); },
+        [] { return VQWatermarkPtr(VQPixellateWatermark::pixellateWatermark()); },
+        [] { return VQWatermarkPtr(VQStrikethroughWatermark::strikethroughWatermark()); },
+    };
+    const QPointF quadrants[] = {{200, 150}, {3300, 150}, {200, 2500}, {3300, 2500}};
+    const int rotations[] = {64, 135, 230, 315};
+    int turned = 0;
+    for (const auto &make : kinds) {
+        for (const QPointF &origin : quadrants) {
+            for (int rotation : rotations) {
+                const VQWatermarkPtr watermark = make();
+                SCOPED_TRACE(testing::Message() << watermark->title().toStdString() << " at " << origin.x() << ","
+                                                << origin.y() << " turned " << rotation);
+                // As the preset turns a placed watermark: relative, a text sized to its box.
+                watermark->setShouldUseDynamicFontSize(true);
+                watermark->setShouldUseRelativePosition(true);
+                watermark->setShouldUseRelativeSize(true);
+                watermark->setSize(QSizeF(400, 200));
+                watermark->setBounds(photo);
+                watermark->setOrigin(origin); // where a move on the canvas left it
+                watermark->calculateRelativePosition();
+                std::unique_ptr<VQWatermarkSettingsView> view(
+                    VQWatermarkConfigurationViewController::viewForWatermark(watermark));
+                ASSERT_NE(view, nullptr);
+                auto *slider = view->findChild<QAbstractSlider *>("rotationSlider");
+                if (!slider)
+                    continue; // this kind does not turn
+                // The same turn in the slider's range (some go from -180 to 180).
+                const int value = rotation > slider->maximum() ? rotation - 360 : rotation;
+                if (value < slider->minimum())
+                    continue;
+                slider->setValue(value);
+                ASSERT_EQ(watermark->rotation(), value);
+                ++turned;
+                const QRectF drawn = watermark->rotatedDrawRect();
+
+                const QByteArray archive = VQKeyedArchiver::archivedDataWithRootObject(
+                    QVariant::fromValue(std::static_pointer_cast<VQCoding>(watermark)));
+                const auto saved = std::dynamic_pointer_cast<VQWatermark>(
+                    VQKeyedUnarchiver::unarchivedObject(archive, VQWatermark::archiveClassNames()).value<VQCodingPtr>());
+                ASSERT_NE(saved, nullptr);
+                saved->setBounds(photo);
+                const QRectF placed = saved->rotatedDrawRect();
+                EXPECT_NEAR(placed.x(), drawn.x(), 1e-3);
+                EXPECT_NEAR(placed.y(), drawn.y(), 1e-3);
+                EXPECT_NEAR(placed.width(), drawn.width(), 1e-3);
+                EXPECT_NEAR(placed.height(), drawn.height(), 1e-3);
+            }
+        }
+    }
+    EXPECT_GT(turned, 0);
+}
+
+// Numbers are typed in the locale's own form, and stored as the number the field shows.
+TEST_F(Editing, NumbersTypedInTheLocalesFormAreStoredAsShown)
+{
+    const QLocale was;
+    struct Case {
+        const char *locale;
+        QString typed;
+        double stored;
+    };
+    const Case cases[] = {
+        {"de_DE", "50,5", 50.5},
+        {"de_DE", "2.000", 2000},
+        {"fr_FR", "50,5", 50.5},
+        {"fr_FR", QStringLiteral("2") + QLocale(QStringLiteral("fr_FR")).groupSeparator() + QStringLiteral("000"), 2000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale << " " << c.typed.toStdString());
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        auto preset = namedPreset("R", {titled(VQShapeWatermark::squareShapeWatermark(), "Box"),
+                                        titled(VQTextWatermark::textWatermark(), "Words")});
+        preset->setShouldResize(true);
+        start({preset});
+
+        // The resize value.
+        QLineEdit *resize = sidebar()->resizeValueTextField();
+        resize->setText(c.typed);
+        emit resize->editingFinished();
+        EXPECT_DOUBLE_EQ(current()->resizeValue(), c.stored);
+        sidebar()->configureResizeControls();
+        EXPECT_EQ(QLocale().toDouble(resize->text()), c.stored) << resize->text().toStdString();
+
+        // The dash of a shape (whole steps of the stepper aside, any number the field takes).
+        list()->selectRow(1);
+        VQTestSpinUntil([&] { return list()->rowView(1) && list()->rowView(1)->body()->isVisible(); });
+        auto *dash = list()->rowView(1)->findChild<QLineEdit *>("lineDashTextfield");
+        ASSERT_NE(dash, nullptr);
+        dash->setText(c.typed);
+        emit dash->editingFinished();
+        EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<VQShapeWatermark>(current()->watermarkAtIndex(1))->lineDash(),
+                         c.stored);
+
+        // The size of a text.
+        list()->selectRow(0);
+        VQTestSpinUntil([&] { return list()->rowView(0) && list()->rowView(0)->body()->isVisible(); });
+        auto *sizes = list()->rowView(0)->findChild<QComboBox *>("fontSizeComboBox");
+        ASSERT_NE(sizes, nullptr);
+        sizes->setEditText(c.typed);
+        emit sizes->lineEdit()->editingFinished();
+        EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<VQTextWatermark>(current()->watermarkAtIndex(0))->fontSize(),
+                         c.stored);
+        controller.reset();
+        VQTestSpin(10);
+    }
+    QLocale::setDefault(was);
+}
+
+// On a small photo a watermark placed by a click lies inside the photo and is never larger
+// than it, so that it keeps a sensible size on the next photo too.
+TEST_F(Editing, AnInsertedWatermarkLiesInsideASmallPhoto)
+{
+    start({namedPreset("P")}, 0);
+    const QString path = folder.filePath(QStringLiteral("small.jpg"));
+    ASSERT_TRUE(VQTestWriteImage(path, "JPEG", 100, 68));
+    controller->addImages({path});
+    VQEditorView *canvas = controller->editorView();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return !canvas->image().isNull(); }));
+    const struct {
+        unsigned type;
+        bool circle;
+        QPointF at; // where the click lands, as a share of the photo from its lower left
+    } cases[] = {
+        {VQWatermarkTypeText, false, {0.5, 0.5}},  {VQWatermarkTypeText, false, {0.05, 0.95}},
+        {VQWatermarkTypeShape, false, {0.95, 0.95}}, {VQWatermarkTypeShape, true, {0.02, 0.02}},
+        {VQWatermarkTypeArrow, false, {0.9, 0.1}},  {VQWatermarkTypePixellate, false, {0.5, 0.9}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " at " << c.at.x() << "," << c.at.y());
+        sidebar()->addButton(c.type, c.circle)->click();
+        const QRectF frame = canvas->scaledImageFrame();
+        const QPointF at(frame.x() + c.at.x() * frame.width(), frame.y() + c.at.y() * frame.height());
+        QTest::mouseClick(canvas, Qt::LeftButton, {},
+                          QPoint(int(at.x() * canvas->scale()), int(canvas->height() - at.y() * canvas->scale())));
+        VQTestSpin(10);
+        canvas->repaint();
+        const VQWatermarkPtr placed = current()->watermarkAtIndex(0);
+        const QRectF rect = placed->drawRect();
+        EXPECT_GE(rect.left(), frame.left() - 1e-6);
+        EXPECT_GE(rect.top(), frame.top() - 1e-6);
+        EXPECT_LE(rect.right(), frame.right() + 1e-6);
+        EXPECT_LE(rect.bottom(), frame.bottom() + 1e-6);
+        if (placed->shouldUseRelativeSize()) {
+            EXPECT_LE(placed->relativeSize().width(), 1.0 + 1e-9);
+            EXPECT_LE(placed->relativeSize().height(), 1.0 + 1e-9);
+        }
+    }
+}
+
+// Backspace right after placing a text, before its field has the focus, leaves the text
+// alone; once the person selects it again on the canvas, Backspace removes it.
+TEST_F(Editing, BackspaceJustAfterPlacingATextKeepsIt)
+{
+    start({namedPreset("P")});
+    VQEditorView *canvas = controller->editorView();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return !canvas->image().isNull(); }));
+    sidebar()->addButton(VQWatermarkTypeText)->click();
+    const QPoint centre = canvas->rect().center();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    ASSERT_EQ(current()->numberOfWatermarks(), 1);
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(current()->numberOfWatermarks(), 1);
+    canvas->repaint();
+    const QRectF rect = current()->watermarkAtIndex(0)->drawRect();
+    const QPoint on(int(rect.center().x() * canvas->scale()), int(canvas->height() - rect.center().y() * canvas->scale()));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, on);
+    ASSERT_NE(current()->selectedWatermark(), nullptr);
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(current()->numberOfWatermarks(), 0);
+}
+
+// Backspace and Delete with the focus on a control of an expanded row leave the watermark.
+TEST_F(Editing, DeleteInARowsControlKeepsTheWatermark)
+{
+    start({namedPreset("P", {titled(VQShapeWatermark::squareShapeWatermark(), "A")})});
+    list()->selectRow(0);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return list()->rowView(0) && list()->rowView(0)->body()->isVisible(); }));
+    controller->window()->activateWindow();
+    QWidget *controls[] = {list()->rowView(0)->findChild<QAbstractSlider *>("alphaSlider"),
+                           list()->rowView(0)->findChild<VQColorWell *>("fillColorWell"),
+                           list()->rowView(0)->visibilityButton()};
+    for (QWidget *control : controls) {
+        ASSERT_NE(control, nullptr);
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus();
+        for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete})
+            QTest::keyClick(control, key);
+        EXPECT_EQ(current()->numberOfWatermarks(), 1);
+    }
+}
