@@ -1,5 +1,6 @@
 #include "VQImageWell.h"
 
+#include "editor/VQFileDragMimeData.h"
 #include "imageio/VQImageSource.h"
 
 #include <QDragEnterEvent>
@@ -19,7 +20,7 @@ QImage imageFromMimeData(const QMimeData *data)
 {
     if (data->hasImage())
         return qvariant_cast<QImage>(data->imageData());
-    for (const QUrl &url : data->urls()) {
+    for (const QUrl &url : VQFileDragMimeData::externalFileURLs(data)) {
         if (!url.isLocalFile())
             continue;
         if (const auto source = VQImageSource::createWithURL(url.toLocalFile())) {
@@ -110,12 +111,19 @@ void VQImageWell::choose()
 
 void VQImageWell::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasImage() || event->mimeData()->hasUrls())
+    // A stamped photo of this application is no logo: its drags are refused unread.
+    if (VQFileDragMimeData::isOwnDrag(event->mimeData(), event->source()))
+        event->ignore();
+    else if (event->mimeData()->hasImage() || event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
 void VQImageWell::dropEvent(QDropEvent *event)
 {
+    if (VQFileDragMimeData::isOwnDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
     const QImage picture = imageFromMimeData(event->mimeData());
     if (picture.isNull()) {
         event->ignore();
