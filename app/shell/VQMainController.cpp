@@ -29,6 +29,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -298,6 +299,9 @@ void VQMainController::removeAllImages()
 
 void VQMainController::removeImagesAtIndexes(QList<int> rows)
 {
+    // The batch behind a sheet stays as it is until the sheet has ended.
+    if (m_window && VQSheet::sheetOver(m_window->contentView()))
+        return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
@@ -338,6 +342,7 @@ void VQMainController::saveButtonPressed()
     accessory->setExampleFileName(QFileInfo(m_model->URLAtIndex(0)).fileName());
     auto *panel = new VQSavePanel(accessory);
     VQSheet *sheet = VQSheet::beginSheet(panel, host);
+    sheet->setEscapeButton(panel->cancelButton());
     connect(panel, &VQSavePanel::rejected, sheet, &VQSheet::end);
     connect(panel, &VQSavePanel::accepted, this, [this, sheet, accessory](const QString &folder) {
         // The pattern outlives the accessory, which goes with its sheet.

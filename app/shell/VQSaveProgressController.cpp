@@ -106,7 +106,7 @@ void VQSaveProgressController::showOutcomes(const QList<VQSaveOutcome> &outcomes
     m_failures->setPlainText(lines.join(QLatin1Char('\n')));
     m_failures->show();
     m_cancel->setText(tr("Close"));
-    m_cancel->setDefault(true);
+    VQSheet::makeDefaultButton(m_cancel);
     m_cancel->setFocus();
 }
 
@@ -128,6 +128,7 @@ VQSaveProgressController *VQSaveProgressController::beginSheet(const std::shared
     controller->setProgress(0, indexes.size());
     manager->setDelegate(controller->delegate());
     controller->m_sheet = VQSheet::beginSheet(controller, host);
+    controller->m_sheet->setEscapeButton(controller->m_cancel); // Cancel while saving, Close after
     connect(controller, &VQSaveProgressController::cancelRequested, controller,
             [weak = std::weak_ptr<VQSaveManager>(manager)] {
                 if (const auto batch = weak.lock())
