@@ -24,10 +24,14 @@ void VQImageImporter::addImages(const QStringList &paths, const QUuid &presetID)
     auto model = m_model;
     QPointer<VQImageImporter> self(this);
     QThreadPool::globalInstance()->start([model, paths, presetID, self] {
-        model->addURLs(paths, presetID);
-        QMetaObject::invokeMethod(qApp, [self] {
-            if (self)
-                emit self->imagesAdded();
+        QList<VQModel::Rejection> rejected;
+        model->addURLs(paths, presetID, &rejected);
+        QMetaObject::invokeMethod(qApp, [self, rejected] {
+            if (!self)
+                return;
+            if (!rejected.isEmpty())
+                emit self->filesLeftOut(rejected);
+            emit self->imagesAdded();
         }, Qt::QueuedConnection);
     });
 }

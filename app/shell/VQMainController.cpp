@@ -8,6 +8,7 @@
 #include "VQImageImporter.h"
 #include "VQMainMenu.h"
 #include "VQMainWindowLayout.h"
+#include "VQNoticeBar.h"
 #include "pipeline/VQModel.h"
 #include "runtime/VQNotificationCenter.h"
 #include "pipeline/VQPresetManager.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
@@ -95,6 +97,9 @@ void VQMainController::buildWindow()
     m_menu = new VQMainMenu(this, m_window, m_menuButton);
     m_share = new VQShareController(m_editorView, m_shareButton, m_window, this);
     m_fileInfo = new VQFileInfoViewController(m_window);
+    m_notice = new VQNoticeBar(m_editorView);
+    m_notice->setObjectName(QStringLiteral("noticeBar"));
+    connect(m_notice, &VQNoticeBar::dismissed, this, [this] { m_leftOut.clear(); });
 }
 void VQMainController::wire()
 {
@@ -109,6 +114,7 @@ void VQMainController::wire()
         emit imagesChanged();
     });
     connect(m_importer, &VQImageImporter::urlsDropped, this, &VQMainController::addImageURLs);
+    connect(m_importer, &VQImageImporter::filesLeftOut, this, &VQMainController::showFilesLeftOut);
     connect(m_share, &VQShareController::saveAsRequested, this, &VQMainController::saveShownImageTo);
 
     m_imageBrowser->setDatasource(m_datasource);
@@ -235,6 +241,21 @@ void VQMainController::openFolderPressed()
 }
 
 // Showing ----------------------------------------------------------------------------------
+
+void VQMainController::showFilesLeftOut(const QList<VQModel::Rejection> &rejected)
+{
+    // Files left out by adds that follow each other add to the message while it is up.
+    for (const VQModel::Rejection &file : rejected) {
+        const QString line = tr("%1: %2").arg(QDir::toNativeSeparators(file.path), file.reason);
+        if (!m_leftOut.contains(line))
+            m_leftOut << line;
+    }
+    if (m_leftOut.isEmpty())
+        return;
+    const qsizetype count = m_leftOut.size();
+    m_notice->showNotice(count == 1 ? tr("1 file could not be added") : tr("%1 files could not be added").arg(count),
+                         m_leftOut);
+}
 
 void VQMainController::setFileInfoEnabled(bool enabled)
 {

@@ -16,6 +16,7 @@
 #include "controls/VQEditingNotifications.h"
 #include "VQFileInfoViewController.h"
 #include "model/VQPreset.h"
+#include "pipeline/VQModel.h"
 #include "VQWindow.h"
 
 #include <QImage>
@@ -34,6 +35,7 @@ class VQImageBrowserDatasource;
 class VQImageBrowserView;
 class VQImageImporter;
 class VQMainMenu;
+class VQNoticeBar;
 class VQModel;
 class VQPresetManager;
 class VQPresetSidebar;
@@ -67,6 +69,8 @@ public:
     QToolButton *menuButton() const { return m_menuButton; }
     QMenu *shareMenu() const;
     VQFileInfoViewController *fileInfoController() const { return m_fileInfo; }
+    // The message over the canvas: files left out when added, and why.
+    VQNoticeBar *noticeBar() const { return m_notice; }
     qsizetype currentImageIndex() const { return m_currentImageIndex; }
 
     // The sidebar of the editing code (not owned; its widget goes into sidebarContainer()).
@@ -129,6 +133,7 @@ private:
     QStringList sourcePaths(const QList<qsizetype> &indexes) const;
     void saveShownImageTo(const QString &folder);
     void setFileInfoEnabled(bool enabled);
+    void showFilesLeftOut(const QList<VQModel::Rejection> &rejected);
 
     std::shared_ptr<VQModel> m_model;
     std::shared_ptr<VQPresetManager> m_presetManager;
@@ -150,6 +155,8 @@ private:
     QToolButton *m_shareButton = nullptr;
     QToolButton *m_fileInfoButton = nullptr;
     QPointer<VQFileInfoViewController> m_fileInfo;
+    VQNoticeBar *m_notice = nullptr;
+    QStringList m_leftOut; // the lines the message shows while it is up
 
     qsizetype m_currentImageIndex = 0;
 };

@@ -8,6 +8,7 @@
 #include "VQFileInfoViewController.h"
 #include "VQImageBrowserView.h"
 #include "VQMainController.h"
+#include "VQNoticeBar.h"
 #include "pipeline/VQModel.h"
 #include "runtime/VQNotificationCenter.h"
 #include "pipeline/VQPresetManager.h"
@@ -284,6 +285,52 @@ TEST_F(MainControllerTest, FileInformationOpensForTheShownImageAndClosesOnSecond
     EXPECT_EQ(info->filenameTextField()->text(), QStringLiteral("a.jpg"));
     EXPECT_EQ(info->filesizeTextField()->text(), VQFileInfoViewController::fileSizeForPath(paths[0]));
     info->hide();
+}
+
+} // namespace
+
+namespace {
+
+// Files that cannot be added are named in the window with the reason, whichever way they
+// came: the open dialog, a drop, a second instance handing them over.
+TEST_F(MainControllerTest, FilesLeftOutAreNamedInTheWindow)
+{
+    const QStringList good = makeImages({"good.jpg"});
+    const QString text = images.filePath("notes.txt");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just text");
+    file.close();
+    const QString missing = images.filePath("gone.jpg");
+
+    VQNoticeBar *notice = controller->noticeBar();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    desktop.filesToChoose = {good[0], text};
+    controller->openButtonPressed();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(controller->model()->count(), 1);
+    EXPECT_EQ(notice->title(), QStringLiteral("1 file could not be added"));
+    EXPECT_EQ(notice->lines(), QStringList{text + QStringLiteral(": not an image Quillon can read")});
+
+    // A later add while the message is up adds to it.
+    controller->openFiles({missing});
+    ASSERT_TRUE(VQTestSpinUntil([&] { return notice->lines().size() == 2; }));
+    EXPECT_EQ(notice->title(), QStringLiteral("2 files could not be added"));
+    EXPECT_EQ(notice->lines().at(1), missing + QStringLiteral(": no such file or folder"));
+    EXPECT_TRUE(notice->listLabel()->text().contains(QStringLiteral("gone.jpg")));
+
+    // Closed, it starts afresh.
+    notice->closeButton()->click();
+    EXPECT_FALSE(notice->isVisible());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(missing)});
+    QDragEnterEvent enter(QPoint(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller->titlebarView(), &enter);
+    QDropEvent drop(QPointF(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller->titlebarView(), &drop);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->lines(), QStringList{missing + QStringLiteral(": no such file or folder")});
 }
 
 } // namespace
