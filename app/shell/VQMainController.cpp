@@ -97,6 +97,7 @@ void VQMainController::buildWindow()
     m_menu = new VQMainMenu(this, m_window, m_menuButton);
     m_share = new VQShareController(m_editorView, m_shareButton, m_window, this);
     m_fileInfo = new VQFileInfoViewController(m_window);
+    m_window->installEventFilter(this);
     m_notice = new VQNoticeBar(m_editorView);
     m_notice->setObjectName(QStringLiteral("noticeBar"));
     connect(m_notice, &VQNoticeBar::dismissed, this, [this] { m_leftOut.clear(); });
@@ -376,7 +377,7 @@ void VQMainController::saveButtonPressed()
         manager->setModel(m_model);
         manager->setPresetManager(m_presetManager);
         manager->setFilenamePattern(pattern);
-        VQSaveProgressController::beginSheet(manager, indexes, m_window->contentView(), {}, sourcePaths(indexes));
+        beginSave(manager, indexes);
     });
 }
 
@@ -385,7 +386,29 @@ void VQMainController::saveTo(const QString &folder, const QList<qsizetype> &ind
     auto manager = VQSaveManager::saveManagerWithURL(folder);
     manager->setModel(m_model);
     manager->setPresetManager(m_presetManager);
-    VQSaveProgressController::beginSheet(manager, indexes, m_window->contentView(), {}, sourcePaths(indexes));
+    beginSave(manager, indexes);
+}
+
+void VQMainController::beginSave(const std::shared_ptr<VQSaveManager> &manager, const QList<qsizetype> &indexes)
+{
+    m_saveProgress = VQSaveProgressController::beginSheet(manager, indexes, m_window->contentView(), {}, sourcePaths(indexes));
+    connect(m_saveProgress, &VQSaveProgressController::quitRequested, m_window, &QWidget::close, Qt::QueuedConnection);
+}
+
+VQSaveProgressController *VQMainController::saveProgress() const { return m_saveProgress.data(); }
+
+bool VQMainController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closing the window quits; while a batch is being saved the sheet asks first.
+    if (watched == m_window && event->type() == QEvent::Close && m_saveProgress && m_saveProgress->isSaving()) {
+        event->ignore();
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        m_saveProgress->askToQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QStringList VQMainController::sourcePaths(const QList<qsizetype> &indexes) const

@@ -39,6 +39,8 @@ class VQNoticeBar;
 class VQModel;
 class VQPresetManager;
 class VQPresetSidebar;
+class VQSaveManager;
+class VQSaveProgressController;
 class VQShareController;
 class VQTitlebarView;
 
@@ -122,14 +124,21 @@ public:
     // The name filters the open dialog offers.
     static QStringList openNameFilters();
 
+    // The progress sheet of the batch being saved, while it is up.
+    VQSaveProgressController *saveProgress() const;
+
 signals:
     // The image list changed and the strip shows it (tests and the scripting interface).
     void imagesChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
     void wire();
     void saveTo(const QString &folder, const QList<qsizetype> &indexes);
+    void beginSave(const std::shared_ptr<VQSaveManager> &manager, const QList<qsizetype> &indexes);
     QStringList sourcePaths(const QList<qsizetype> &indexes) const;
     void saveShownImageTo(const QString &folder);
     void setFileInfoEnabled(bool enabled);
@@ -156,6 +165,7 @@ private:
     QToolButton *m_fileInfoButton = nullptr;
     QPointer<VQFileInfoViewController> m_fileInfo;
     VQNoticeBar *m_notice = nullptr;
+    QPointer<VQSaveProgressController> m_saveProgress; // the batch being saved, while its sheet is up
     QStringList m_leftOut; // the lines the message shows while it is up
 
     qsizetype m_currentImageIndex = 0;

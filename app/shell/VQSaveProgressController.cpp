@@ -59,9 +59,24 @@ VQSaveProgressController::VQSaveProgressController(QWidget *parent)
     m_bar->setPalette(barPalette);
 
     m_delegate = std::make_shared<ProgressRelay>(this);
+    connect(m_ui->keepWorkingButton, &QPushButton::clicked, this, &VQSaveProgressController::endQuestion);
+    connect(m_ui->finishAndQuitButton, &QPushButton::clicked, this, [this] {
+        m_quitWhenDone = true;
+        endQuestion();
+        m_fileLabel->setText(tr("Quillon quits when the images are saved"));
+    });
+    connect(m_ui->stopAndQuitButton, &QPushButton::clicked, this, [this] {
+        m_quitWhenDone = true;
+        endQuestion();
+        m_cancel->setEnabled(false);
+        m_fileLabel->setText(tr("Stopping: the images being written are finished first"));
+        emit cancelRequested(); // the batch ends once those are written; then the quit
+    });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_finished) {
             closeSheet();
+            if (m_quitAfterClose)
+                emit quitRequested();
             return;
         }
         emit cancelRequested();
@@ -77,8 +92,40 @@ void VQSaveProgressController::setFileName(const QString &displayName)
     m_fileLabel->setText(tr("Saving %1").arg(displayName));
 }
 
+QPushButton *VQSaveProgressController::finishAndQuitButton() const { return m_ui->finishAndQuitButton; }
+QPushButton *VQSaveProgressController::stopAndQuitButton() const { return m_ui->stopAndQuitButton; }
+QPushButton *VQSaveProgressController::keepWorkingButton() const { return m_ui->keepWorkingButton; }
+bool VQSaveProgressController::isAskingToQuit() const { return !m_ui->quitQuestion->isHidden(); }
+
+void VQSaveProgressController::askToQuit()
+{
+    if (m_finished || m_quitWhenDone || isAskingToQuit())
+        return;
+    m_ui->quitLabel->setText(tr("The save is not finished: %1 of %2 images are written. Quit anyway?")
+                                 .arg(m_completed)
+                                 .arg(m_total));
+    m_ui->quitQuestion->show();
+    m_cancel->hide();
+    VQSheet::makeDefaultButton(m_ui->finishAndQuitButton);
+    if (m_sheet)
+        m_sheet->setEscapeButton(m_ui->keepWorkingButton);
+    m_ui->finishAndQuitButton->setFocus(Qt::OtherFocusReason);
+}
+
+void VQSaveProgressController::endQuestion()
+{
+    m_ui->quitQuestion->hide();
+    m_cancel->show();
+    if (m_sheet)
+        m_sheet->setEscapeButton(m_cancel);
+    if (m_cancel->isEnabled())
+        m_cancel->setFocus(Qt::OtherFocusReason);
+}
+
 void VQSaveProgressController::setProgress(qint64 completed, qint64 total)
 {
+    m_completed = completed;
+    m_total = total;
     const double fraction = total > 0 ? double(completed) / double(total) : 0.0;
     m_countLabel->setText(tr("%1 of %2").arg(QString::number(double(total) * fraction, 'f', 0)).arg(total));
     m_bar->setValue(int(fraction * 1000 + 0.5));
@@ -87,6 +134,11 @@ void VQSaveProgressController::setProgress(qint64 completed, qint64 total)
 void VQSaveProgressController::showOutcomes(const QList<VQSaveOutcome> &outcomes)
 {
     m_finished = true;
+    if (isAskingToQuit()) {
+        // The batch ended before an answer: finishing first is done, so the quit goes on.
+        m_quitWhenDone = true;
+        endQuestion();
+    }
     QStringList lines;
     for (const VQSaveOutcome &outcome : outcomes) {
         if (outcome.written() || outcome.status == VQSaveOutcome::Cancelled)
@@ -99,13 +151,18 @@ void VQSaveProgressController::showOutcomes(const QList<VQSaveOutcome> &outcomes
     }
     if (lines.isEmpty() || !m_sheet || m_sheet->isEnding()) {
         closeSheet();
+        if (m_quitWhenDone)
+            emit quitRequested();
         return;
     }
+    // Images were not written: the list is read first, closing it quits when asked to.
+    m_quitAfterClose = m_quitWhenDone;
+    m_cancel->setEnabled(true);
     const qsizetype written = std::count_if(outcomes.begin(), outcomes.end(), [](const VQSaveOutcome &o) { return o.written(); });
     m_fileLabel->setText(tr("%1 of %2 images saved; these were not:").arg(written).arg(outcomes.size()));
     m_failures->setPlainText(lines.join(QLatin1Char('\n')));
     m_failures->show();
-    m_cancel->setText(tr("Close"));
+    m_cancel->setText(m_quitAfterClose ? tr("Quit") : tr("Close"));
     VQSheet::makeDefaultButton(m_cancel);
     m_cancel->setFocus();
 }

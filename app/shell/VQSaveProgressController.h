@@ -5,6 +5,10 @@
 // written finish. When the batch ends with images that were not written, the sheet stays
 // and lists each with the reason instead of closing as if all went well.
 //
+// Quitting while the batch runs asks first (askToQuit): finish, then quit; stop and quit
+// (the images being written finish, the rest are left); or keep working. The sheet says
+// quitRequested() once the batch has ended when quitting was chosen.
+//
 // The save manager reaches it through delegate(), which holds the sheet weakly: a save
 // that outlives its sheet talks to no one.
 //
@@ -60,9 +64,22 @@ public:
     // The end of the batch: closes the sheet, or shows what was skipped and why.
     void showOutcomes(const QList<VQSaveOutcome> &outcomes);
 
+    // Whether the batch is still running (its outcomes have not come).
+    bool isSaving() const { return !m_finished; }
+    // Asks whether to finish the batch before quitting, stop it and quit, or keep working.
+    void askToQuit();
+    bool isAskingToQuit() const;
+    // Whether quitting was chosen and waits for the end of the batch.
+    bool quitsWhenDone() const { return m_quitWhenDone; }
+    QPushButton *finishAndQuitButton() const;
+    QPushButton *stopAndQuitButton() const;
+    QPushButton *keepWorkingButton() const;
+
 signals:
     void cancelRequested();
     void closed();
+    // The person chose to quit and the batch has ended.
+    void quitRequested();
 
 private:
     void closeSheet();
@@ -76,5 +93,10 @@ private:
     QPointer<VQSheet> m_sheet;
     std::shared_ptr<VQSaveProgressDelegate> m_delegate;
     bool m_finished = false;
+    bool m_quitWhenDone = false;
+    bool m_quitAfterClose = false; // the batch ended with images not written: quit once read
+    qint64 m_completed = 0;
+    qint64 m_total = 0;
+    void endQuestion();
     QHash<qsizetype, QString> m_sourcePaths; // by index, as the batch began
 };
