@@ -55,6 +55,9 @@ QStringList VQImageImporter::openNameFilters()
         {QStringLiteral("com.compuserve.gif"), {QStringLiteral("*.gif")}},
         {QStringLiteral("com.microsoft.bmp"), {QStringLiteral("*.bmp")}},
         {QStringLiteral("public.svg-image"), {QStringLiteral("*.svg")}},
+        {QStringLiteral("public.heic"), {QStringLiteral("*.heic")}},
+        {QStringLiteral("public.heif"), {QStringLiteral("*.heif"), QStringLiteral("*.hif")}},
+        {QStringLiteral("public.avif"), {QStringLiteral("*.avif")}},
     };
     QStringList all;
     for (const QString &type : VQImageSource::readableTypeIdentifiers())
