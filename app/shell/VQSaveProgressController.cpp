@@ -1,11 +1,13 @@
 #include "VQSaveProgressController.h"
 
+#include "VQDesktop.h"
 #include "VQSheet.h"
 #include "controls/VQStyleKit.h"
 #include "ui_VQSaveProgressController.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <QLabel>
@@ -59,6 +61,8 @@ VQSaveProgressController::VQSaveProgressController(QWidget *parent)
     m_bar->setPalette(barPalette);
 
     m_delegate = std::make_shared<ProgressRelay>(this);
+    connect(m_ui->showInFolderButton, &QPushButton::clicked, this,
+            [this] { VQDesktop::current().showInFolder(m_written); });
     connect(m_ui->keepWorkingButton, &QPushButton::clicked, this, &VQSaveProgressController::endQuestion);
     connect(m_ui->finishAndQuitButton, &QPushButton::clicked, this, [this] {
         m_quitWhenDone = true;
@@ -89,9 +93,12 @@ VQSaveProgressController::~VQSaveProgressController() = default;
 
 void VQSaveProgressController::setFileName(const QString &displayName)
 {
+    if (m_quitWhenDone)
+        return; // the label says the window quits when done
     m_fileLabel->setText(tr("Saving %1").arg(displayName));
 }
 
+QPushButton *VQSaveProgressController::showInFolderButton() const { return m_ui->showInFolderButton; }
 QPushButton *VQSaveProgressController::finishAndQuitButton() const { return m_ui->finishAndQuitButton; }
 QPushButton *VQSaveProgressController::stopAndQuitButton() const { return m_ui->stopAndQuitButton; }
 QPushButton *VQSaveProgressController::keepWorkingButton() const { return m_ui->keepWorkingButton; }
@@ -149,19 +156,35 @@ void VQSaveProgressController::showOutcomes(const QList<VQSaveOutcome> &outcomes
         lines << tr("%1: %2").arg(QDir::toNativeSeparators(name),
                                   outcome.reason.isEmpty() ? tr("not written") : outcome.reason);
     }
-    if (lines.isEmpty() || !m_sheet || m_sheet->isEnding()) {
+    m_written.clear();
+    for (const VQSaveOutcome &outcome : outcomes)
+        if (outcome.written())
+            m_written << outcome.destination;
+    const qsizetype written = m_written.size();
+    const QString summary = tr("%1 of %2 saved").arg(written).arg(outcomes.size());
+    if (QWidget *window = this->window(); window && !window->isActiveWindow()) {
+        const QString folder = m_written.isEmpty() ? QString() : QFileInfo(m_written.first()).absolutePath();
+        VQDesktop::current().notify(summary, lines.isEmpty()
+                                                 ? QDir::toNativeSeparators(folder)
+                                                 : (lines.size() == 1 ? tr("1 image could not be saved")
+                                                                     : tr("%1 images could not be saved").arg(lines.size())));
+    }
+    // Asked to quit and all went well: nothing is left to read.
+    if (!m_sheet || m_sheet->isEnding() || (m_quitWhenDone && lines.isEmpty())) {
         closeSheet();
         if (m_quitWhenDone)
             emit quitRequested();
         return;
     }
-    // Images were not written: the list is read first, closing it quits when asked to.
+    // The sheet stays with the outcome; closing it quits when asked to.
     m_quitAfterClose = m_quitWhenDone;
     m_cancel->setEnabled(true);
-    const qsizetype written = std::count_if(outcomes.begin(), outcomes.end(), [](const VQSaveOutcome &o) { return o.written(); });
-    m_fileLabel->setText(tr("%1 of %2 images saved; these were not:").arg(written).arg(outcomes.size()));
-    m_failures->setPlainText(lines.join(QLatin1Char('\n')));
-    m_failures->show();
+    m_fileLabel->setText(lines.isEmpty() ? summary : tr("%1; these were not:").arg(summary));
+    if (!lines.isEmpty()) {
+        m_failures->setPlainText(lines.join(QLatin1Char('\n')));
+        m_failures->show();
+    }
+    m_ui->showInFolderButton->setVisible(written > 0);
     m_cancel->setText(m_quitAfterClose ? tr("Quit") : tr("Close"));
     VQSheet::makeDefaultButton(m_cancel);
     m_cancel->setFocus();

@@ -2,8 +2,10 @@
 
 // The progress sheet of a batch save: "Saving NAME", the count ("3 of 10"), a bar and
 // Cancel. Cancel closes the sheet at once and asks the save to stop; the images being
-// written finish. When the batch ends with images that were not written, the sheet stays
-// and lists each with the reason instead of closing as if all went well.
+// written finish. When the batch ends the sheet stays and says how it went: "10 of 10
+// saved", and lists each image not written with the reason; Show in Folder shows the files
+// written in the file manager, Close (the default) ends it. When the window is not the
+// active one a desktop notification says the same.
 //
 // Quitting while the batch runs asks first (askToQuit): finish, then quit; stop and quit
 // (the images being written finish, the rest are left); or keep working. The sheet says
@@ -57,6 +59,7 @@ public:
     QProgressBar *progressIndicator() const { return m_bar; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPlainTextEdit *failureList() const { return m_failures; }
+    QPushButton *showInFolderButton() const;
 
     // What the labels and bar show.
     void setFileName(const QString &displayName);
@@ -99,4 +102,5 @@ private:
     qint64 m_total = 0;
     void endQuestion();
     QHash<qsizetype, QString> m_sourcePaths; // by index, as the batch began
+    QStringList m_written; // the files the batch wrote
 };

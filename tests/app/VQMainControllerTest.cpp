@@ -214,6 +214,14 @@ TEST_F(MainControllerTest, SheetsOpenBelowTheTitleBar)
     ASSERT_NE(progress, nullptr);
     ASSERT_NE(qobject_cast<VQSaveProgressController *>(progress->panel()), nullptr);
     EXPECT_EQ(progress->panel()->mapTo(window, QPoint(0, 0)).y(), contentTop + 43);
+    // It stays to say how it went, until closed.
+    auto *outcome = qobject_cast<VQSaveProgressController *>(progress->panel());
+    ASSERT_TRUE(VQTestSpinUntil([&] { return outcome->fileLabel()->text() == QStringLiteral("2 of 2 saved"); }, 10000));
+    EXPECT_TRUE(outcome->showInFolderButton()->isVisible());
+    QTest::mouseClick(outcome->showInFolderButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.shownInFolder.size(), 1);
+    EXPECT_EQ(desktop.shownInFolder.first().size(), 2);
+    QTest::mouseClick(outcome->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(VQTestSpinUntil([&] { return VQSheet::sheetOver(content) == nullptr; }, 10000));
     EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath("a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath("b.jpg")));
