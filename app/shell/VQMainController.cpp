@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -112,6 +113,7 @@ void VQMainController::wire()
 
     connect(m_importer, &VQImageImporter::imagesAdded, this, [this] {
         m_datasource->reloadData();
+        showShownImageInStrip();
         emit imagesChanged();
     });
     connect(m_importer, &VQImageImporter::urlsDropped, this, &VQMainController::addImageURLs);
@@ -278,6 +280,21 @@ void VQMainController::setEditorViewImageToImageAtIndex(qsizetype index)
         if (const auto source = item->copyCGImageSource())
             m_editorView->setSource(source, item->url());
     m_editorView->update();
+    showShownImageInStrip();
+}
+
+void VQMainController::showShownImageInStrip()
+{
+    // The strip follows the canvas: the shown image is selected (a selection that holds it
+    // already stays as it is) and scrolled into view.
+    const int row = int(m_currentImageIndex);
+    if (!m_imageBrowser->model() || row < 0 || row >= m_imageBrowser->model()->rowCount())
+        return;
+    if (!m_imageBrowser->selectionIndexes().contains(row)) {
+        const QScopedValueRollback<bool> quiet(m_followingCanvas, true);
+        m_imageBrowser->setSelectionIndexes({row}, false);
+    }
+    m_imageBrowser->scrollTo(m_imageBrowser->model()->index(row, 0));
 }
 
 void VQMainController::modelChanged()
@@ -297,6 +314,8 @@ void VQMainController::modelChanged()
 
 void VQMainController::imageBrowserSelectionDidChange()
 {
+    if (m_followingCanvas)
+        return;
     const QList<int> rows = m_imageBrowser->selectionIndexes();
     if (!rows.isEmpty())
         setEditorViewImageToImageAtIndex(rows.first());

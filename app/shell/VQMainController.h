@@ -143,6 +143,7 @@ private:
     void saveShownImageTo(const QString &folder);
     void setFileInfoEnabled(bool enabled);
     void showFilesLeftOut(const QList<VQModel::Rejection> &rejected);
+    void showShownImageInStrip();
 
     std::shared_ptr<VQModel> m_model;
     std::shared_ptr<VQPresetManager> m_presetManager;
@@ -169,4 +170,5 @@ private:
     QStringList m_leftOut; // the lines the message shows while it is up
 
     qsizetype m_currentImageIndex = 0;
+    bool m_followingCanvas = false; // the strip's selection is being set to the shown image
 };

@@ -342,3 +342,35 @@ TEST_F(MainControllerTest, FilesLeftOutAreNamedInTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The strip follows the picture: the shown image is selected and in view, new photos too.
+TEST_F(MainControllerTest, TheStripFollowsThePicture)
+{
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    openThroughDialog(makeImages(names.mid(0, 2)));
+    VQImageBrowserView *strip = controller->imageBrowser();
+    EXPECT_EQ(strip->selectionIndexes(), QList<int>{0});
+
+    // A later batch jumps to its last image: selected and scrolled into view.
+    openThroughDialog(makeImages(names.mid(2)));
+    ASSERT_EQ(controller->currentImageIndex(), 29);
+    EXPECT_EQ(strip->selectionIndexes(), QList<int>{29});
+    const QRect last = strip->visualRect(strip->model()->index(29, 0));
+    EXPECT_TRUE(strip->viewport()->rect().intersects(last));
+
+    // Showing another image by other means selects it in the strip.
+    controller->setEditorViewImageToImageAtIndex(3);
+    EXPECT_EQ(strip->selectionIndexes(), QList<int>{3});
+    EXPECT_TRUE(strip->viewport()->rect().intersects(strip->visualRect(strip->model()->index(3, 0))));
+    // A selection of several that holds the shown image is kept (it may be about to be dragged).
+    strip->setSelectionIndexes({3, 4, 5}, false);
+    VQTestSpin(10);
+    controller->setEditorViewImageToImageAtIndex(3);
+    EXPECT_EQ(strip->selectionIndexes(), (QList<int>{3, 4, 5}));
+}
+
+} // namespace
