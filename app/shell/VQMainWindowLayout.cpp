@@ -114,6 +114,7 @@ VQMainWindowLayout VQMainWindowLayout::build()
     splitter->setSizes({100000, sidebarContainer->minimumWidth()});
     contentLayout->addWidget(splitter, 1);
     window->setContentView(content);
+    window->setMoveArea(titlebar);
     parts.contentView = content;
     return parts;
 }
