@@ -74,6 +74,13 @@ void VQFileDragMimeData::Impl::render()
         auto manager = VQSaveManager::saveManagerWithURL(folder.path());
         manager->setModel(model);
         manager->setPreset(item.preset);
+        // Never the source's own name: a drop into the photo's folder must not invite
+        // replacing the original with the stamped copy.
+        const QFileInfo source(item.path);
+        const QString name = source.suffix().isEmpty()
+            ? source.fileName() + QStringLiteral("_Watermarked")
+            : source.completeBaseName() + QStringLiteral("_Watermarked.") + source.suffix();
+        manager->setDestinationNames({{0, name}}, VQSaveManager::ChooseFreeName);
         manager->saveImageAtIndexes({0});
         manager->waitForDone();
         for (const VQSaveOutcome &outcome : manager->outcomes()) {

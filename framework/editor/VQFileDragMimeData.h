@@ -3,7 +3,8 @@
 // What a drag out of the canvas or the thumbnail strip carries: the finished files,
 // rendered only when a drop target first asks for them. Each item (a source file and the
 // preset to stamp it with) is written by a batch save into a private temporary folder,
-// under the source's own name, in its format and with the metadata rules of a batch. The
+// as NAME_Watermarked.EXT (never the source's own name, so that a drop into the source's
+// folder cannot replace the original), in its format and with the metadata rules of a batch. The
 // files are offered as "text/uri-list", and the first one's picture as "image/png".
 //
 // Temporary folders live under temporaryRoot(); folders older than a day are removed by
