@@ -1,5 +1,6 @@
 #include "VQImageWell.h"
 
+#include "editor/VQFileDragMimeData.h"
 #include "graphics/VQVectorPicture.h"
 #include "imageio/VQImageSource.h"
 
@@ -143,13 +144,20 @@ void VQImageWell::choose()
 
 void VQImageWell::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasImage() || event->mimeData()->hasUrls())
+    // A stamped photo of this application is no logo: its drags are refused unread.
+    if (VQFileDragMimeData::isOwnDrag(event->mimeData(), event->source()))
+        event->ignore();
+    else if (event->mimeData()->hasImage() || event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
 void VQImageWell::dropEvent(QDropEvent *event)
 {
-    // Picture data, else the first local file.
+    if (VQFileDragMimeData::isOwnDrag(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    // Picture data, else the first local file that is not one of our own temporary copies.
     const QMimeData *data = event->mimeData();
     if (data->hasImage()) {
         const QImage picture = qvariant_cast<QImage>(data->imageData());
@@ -159,7 +167,7 @@ void VQImageWell::dropEvent(QDropEvent *event)
             return;
         }
     }
-    for (const QUrl &url : data->urls()) {
+    for (const QUrl &url : VQFileDragMimeData::externalFileURLs(data)) {
         if (!url.isLocalFile())
             continue;
         event->acceptProposedAction();

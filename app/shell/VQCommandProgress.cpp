@@ -21,7 +21,7 @@ VQCommandProgress::VQCommandProgress(bool visible) : m_visible(visible)
 
 void VQCommandProgress::saveManagerDidStartFile(const QString &displayName)
 {
-    m_file = displayName;
+    m_file = QStringLiteral("Saving %1").arg(displayName);
     draw();
 }
 

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMimeData>
@@ -60,4 +64,45 @@ void VQDesktop::copyImage(const QImage &image, const QString &filePath)
         data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + file.toEncoded());
     }
     QApplication::clipboard()->setMimeData(data);
+}
+
+void VQDesktop::showInFolder(const QStringList &filePaths)
+{
+    if (filePaths.isEmpty())
+        return;
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(filePaths.first()).absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openUrl(folder);
+        return;
+    }
+    QStringList uris;
+    for (const QString &path : filePaths)
+        uris << QUrl::fromLocalFile(path).toString();
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("ShowItems"));
+    call << uris << QString();
+    // No file manager answers: the folder is opened instead.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp, [this, watcher, folder] {
+        watcher->deleteLater();
+        if (watcher->isError())
+            openUrl(folder);
+    });
+}
+
+void VQDesktop::notify(const QString &summary, const QString &body)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                                       QStringLiteral("/org/freedesktop/Notifications"),
+                                                       QStringLiteral("org.freedesktop.Notifications"),
+                                                       QStringLiteral("Notify"));
+    call << QStringLiteral("Quillon") << uint(0) << QStringLiteral("com.talvenor.Quillon") << summary << body
+         << QStringList() << QVariantMap() << int(-1);
+    bus.asyncCall(call);
 }

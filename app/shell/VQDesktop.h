@@ -38,4 +38,9 @@ public:
     virtual bool composeEmail(const QString &subject, const QString &attachmentPath);
     // The image on the clipboard, as image data and, when a file is given, as that file.
     virtual void copyImage(const QImage &image, const QString &filePath);
+    // The files shown selected in the file manager (its ShowItems on the session bus), else
+    // their folder opened. Returns at once.
+    virtual void showInFolder(const QStringList &filePaths);
+    // A desktop notification (the session bus's notification service); nothing without one.
+    virtual void notify(const QString &summary, const QString &body);
 };

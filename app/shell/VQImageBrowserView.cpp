@@ -154,8 +154,9 @@ void VQImageBrowserView::contextMenuEvent(QContextMenuEvent *event)
 
 void VQImageBrowserView::dragEnterEvent(QDragEnterEvent *event)
 {
-    // Files from elsewhere are taken; the strip's own drags are not (no reordering).
-    if (event->source() != this && event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction)) {
+    // Files from other programs are taken; drags of this application are not (no
+    // reordering, no second stamped copy of a photo of the batch).
+    if (VQFileDragMimeData::acceptsDrop(event->mimeData(), event->source(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -165,7 +166,7 @@ void VQImageBrowserView::dragEnterEvent(QDragEnterEvent *event)
 
 void VQImageBrowserView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() != this && event->mimeData()->hasUrls()) {
+    if (VQFileDragMimeData::acceptsDrop(event->mimeData(), event->source(), event->possibleActions())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -175,11 +176,11 @@ void VQImageBrowserView::dragMoveEvent(QDragMoveEvent *event)
 
 void VQImageBrowserView::dropEvent(QDropEvent *event)
 {
-    if (event->source() == this) {
+    if (!VQFileDragMimeData::acceptsDrop(event->mimeData(), event->source(), event->possibleActions())) {
         event->ignore();
         return;
     }
-    const QList<QUrl> urls = event->mimeData()->urls();
+    const QList<QUrl> urls = VQFileDragMimeData::externalFileURLs(event->mimeData());
     event->setDropAction(Qt::CopyAction);
     event->accept();
     if (!urls.isEmpty())

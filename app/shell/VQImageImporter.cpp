@@ -2,6 +2,7 @@
 
 #include "VQDesktop.h"
 #include "VQSheet.h"
+#include "editor/VQFileDragMimeData.h"
 #include "imageio/VQImageSource.h"
 #include "pipeline/VQModel.h"
 
@@ -23,10 +24,14 @@ void VQImageImporter::addImages(const QStringList &paths, const QUuid &presetID)
     auto model = m_model;
     QPointer<VQImageImporter> self(this);
     QThreadPool::globalInstance()->start([model, paths, presetID, self] {
-        model->addURLs(paths, presetID);
-        QMetaObject::invokeMethod(qApp, [self] {
-            if (self)
-                emit self->imagesAdded();
+        QList<VQModel::Rejection> rejected;
+        model->addURLs(paths, presetID, &rejected);
+        QMetaObject::invokeMethod(qApp, [self, rejected] {
+            if (!self)
+                return;
+            if (!rejected.isEmpty())
+                emit self->filesLeftOut(rejected);
+            emit self->imagesAdded();
         }, Qt::QueuedConnection);
     });
 }
@@ -50,6 +55,9 @@ QStringList VQImageImporter::openNameFilters()
         {QStringLiteral("com.compuserve.gif"), {QStringLiteral("*.gif")}},
         {QStringLiteral("com.microsoft.bmp"), {QStringLiteral("*.bmp")}},
         {QStringLiteral("public.svg-image"), {QStringLiteral("*.svg")}},
+        {QStringLiteral("public.heic"), {QStringLiteral("*.heic")}},
+        {QStringLiteral("public.heif"), {QStringLiteral("*.heif"), QStringLiteral("*.hif")}},
+        {QStringLiteral("public.avif"), {QStringLiteral("*.avif")}},
     };
     QStringList all;
     for (const QString &type : VQImageSource::readableTypeIdentifiers())
@@ -91,19 +99,26 @@ bool VQImageImporter::eventFilter(QObject *watched, QEvent *event)
     if (m_contentView && watched == m_contentView) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (drag->mimeData()->hasUrls() && !VQSheet::sheetOver(m_contentView)) {
+            if (VQFileDragMimeData::acceptsDrop(drag->mimeData(), drag->source(), drag->possibleActions())
+                && !VQSheet::sheetOver(m_contentView)) {
                 drag->setDropAction(Qt::CopyAction);
                 drag->accept();
                 return true;
             }
         } else if (event->type() == QEvent::Drop) {
             auto *drop = static_cast<QDropEvent *>(event);
-            if (drop->mimeData()->hasUrls() && !VQSheet::sheetOver(m_contentView)) {
+            if (VQFileDragMimeData::acceptsDrop(drop->mimeData(), drop->source(), drop->possibleActions())
+                && !VQSheet::sheetOver(m_contentView)) {
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
-                emit urlsDropped(drop->mimeData()->urls());
+                const QList<QUrl> urls = VQFileDragMimeData::externalFileURLs(drop->mimeData());
+                if (!urls.isEmpty())
+                    emit urlsDropped(urls);
                 return true;
             }
+            // Refused here; the widgets below must not take it either.
+            drop->ignore();
+            return true;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -2,7 +2,8 @@
 
 // How photos come into the batch: the open dialogs, files dropped on the window's content,
 // and the adding itself, which reads the files on a pool thread (the list takes what it can
-// read) and says on the main thread when the list has them.
+// read) and says on the main thread when the list has them, and which files it left out
+// and why.
 //
 // Threads: main thread only; the list is filled on a pool thread.
 
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+
+#include "pipeline/VQModel.h"
 
 #include <memory>
 
@@ -25,7 +28,8 @@ class VQImageImporter : public QObject
 public:
     VQImageImporter(std::shared_ptr<VQModel> model, QObject *parent = nullptr);
 
-    // Adds files and folders under a preset; imagesAdded() follows on the main thread.
+    // Adds files and folders under a preset; filesLeftOut() (when some were) and
+    // imagesAdded() follow on the main thread.
     void addImages(const QStringList &paths, const QUuid &presetID);
     // The local files among dropped or handed-over addresses.
     static QStringList localPaths(const QList<QUrl> &urls);
@@ -43,6 +47,7 @@ public:
 
 signals:
     void imagesAdded();
+    void filesLeftOut(const QList<VQModel::Rejection> &rejected);
     void urlsDropped(const QList<QUrl> &urls);
 
 protected:

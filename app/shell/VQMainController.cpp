@@ -9,6 +9,7 @@
 #include "VQMainMenu.h"
 #include "VQMainWindowLayout.h"
 #include "VQTitlebarKeys.h"
+#include "VQNoticeBar.h"
 #include "pipeline/VQModel.h"
 #include "runtime/VQNotificationCenter.h"
 #include "pipeline/VQPresetManager.h"
@@ -28,10 +29,13 @@
 #include <QBoxLayout>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -99,6 +103,10 @@ void VQMainController::buildWindow()
     m_fileInfo = new VQFileInfoViewController(m_window);
     VQTitlebarKeys::install(m_window, m_menuButton, m_menu->menu(), m_openButton, m_saveButton, m_shareButton,
                             m_fileInfoButton);
+    m_window->installEventFilter(this);
+    m_notice = new VQNoticeBar(m_editorView);
+    m_notice->setObjectName(QStringLiteral("noticeBar"));
+    connect(m_notice, &VQNoticeBar::dismissed, this, [this] { m_leftOut.clear(); });
 }
 void VQMainController::wire()
 {
@@ -110,9 +118,11 @@ void VQMainController::wire()
 
     connect(m_importer, &VQImageImporter::imagesAdded, this, [this] {
         m_datasource->reloadData();
+        showShownImageInStrip();
         emit imagesChanged();
     });
     connect(m_importer, &VQImageImporter::urlsDropped, this, &VQMainController::addImageURLs);
+    connect(m_importer, &VQImageImporter::filesLeftOut, this, &VQMainController::showFilesLeftOut);
     connect(m_share, &VQShareController::saveAsRequested, this, &VQMainController::saveShownImageTo);
 
     m_imageBrowser->setDatasource(m_datasource);
@@ -248,6 +258,21 @@ void VQMainController::openFolderPressed()
 
 // Showing ----------------------------------------------------------------------------------
 
+void VQMainController::showFilesLeftOut(const QList<VQModel::Rejection> &rejected)
+{
+    // Files left out by adds that follow each other add to the message while it is up.
+    for (const VQModel::Rejection &file : rejected) {
+        const QString line = tr("%1: %2").arg(QDir::toNativeSeparators(file.path), file.reason);
+        if (!m_leftOut.contains(line))
+            m_leftOut << line;
+    }
+    if (m_leftOut.isEmpty())
+        return;
+    const qsizetype count = m_leftOut.size();
+    m_notice->showNotice(count == 1 ? tr("1 file could not be added") : tr("%1 files could not be added").arg(count),
+                         m_leftOut);
+}
+
 void VQMainController::setFileInfoEnabled(bool enabled)
 {
     m_fileInfoButton->setEnabled(enabled);
@@ -268,6 +293,21 @@ void VQMainController::setEditorViewImageToImageAtIndex(qsizetype index)
         if (const auto source = item->copyCGImageSource())
             m_editorView->setSource(source, item->url());
     m_editorView->update();
+    showShownImageInStrip();
+}
+
+void VQMainController::showShownImageInStrip()
+{
+    // The strip follows the canvas: the shown image is selected (a selection that holds it
+    // already stays as it is) and scrolled into view.
+    const int row = int(m_currentImageIndex);
+    if (!m_imageBrowser->model() || row < 0 || row >= m_imageBrowser->model()->rowCount())
+        return;
+    if (!m_imageBrowser->selectionIndexes().contains(row)) {
+        const QScopedValueRollback<bool> quiet(m_followingCanvas, true);
+        m_imageBrowser->setSelectionIndexes({row}, false);
+    }
+    m_imageBrowser->scrollTo(m_imageBrowser->model()->index(row, 0));
 }
 
 void VQMainController::modelChanged()
@@ -287,6 +327,8 @@ void VQMainController::modelChanged()
 
 void VQMainController::imageBrowserSelectionDidChange()
 {
+    if (m_followingCanvas)
+        return;
     const QList<int> rows = m_imageBrowser->selectionIndexes();
     if (!rows.isEmpty())
         setEditorViewImageToImageAtIndex(rows.first());
@@ -311,6 +353,9 @@ void VQMainController::removeAllImages()
 
 void VQMainController::removeImagesAtIndexes(QList<int> rows)
 {
+    // The batch behind a sheet stays as it is until the sheet has ended.
+    if (m_window && VQSheet::sheetOver(m_window->contentView()))
+        return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
@@ -351,6 +396,7 @@ void VQMainController::saveButtonPressed()
     accessory->setExampleFileName(QFileInfo(m_model->URLAtIndex(0)).fileName());
     auto *panel = new VQSavePanel(accessory);
     VQSheet *sheet = VQSheet::beginSheet(panel, host);
+    sheet->setEscapeButton(panel->cancelButton());
     connect(panel, &VQSavePanel::rejected, sheet, &VQSheet::end);
     connect(panel, &VQSavePanel::accepted, this, [this, sheet, accessory](const QString &folder) {
         // The pattern outlives the accessory, which goes with its sheet.
@@ -363,7 +409,7 @@ void VQMainController::saveButtonPressed()
         manager->setModel(m_model);
         manager->setPresetManager(m_presetManager);
         manager->setFilenamePattern(pattern);
-        VQSaveProgressController::beginSheet(manager, indexes, m_window->contentView(), {}, sourcePaths(indexes));
+        beginSave(manager, indexes);
     });
 }
 
@@ -372,7 +418,29 @@ void VQMainController::saveTo(const QString &folder, const QList<qsizetype> &ind
     auto manager = VQSaveManager::saveManagerWithURL(folder);
     manager->setModel(m_model);
     manager->setPresetManager(m_presetManager);
-    VQSaveProgressController::beginSheet(manager, indexes, m_window->contentView(), {}, sourcePaths(indexes));
+    beginSave(manager, indexes);
+}
+
+void VQMainController::beginSave(const std::shared_ptr<VQSaveManager> &manager, const QList<qsizetype> &indexes)
+{
+    m_saveProgress = VQSaveProgressController::beginSheet(manager, indexes, m_window->contentView(), {}, sourcePaths(indexes));
+    connect(m_saveProgress, &VQSaveProgressController::quitRequested, m_window, &QWidget::close, Qt::QueuedConnection);
+}
+
+VQSaveProgressController *VQMainController::saveProgress() const { return m_saveProgress.data(); }
+
+bool VQMainController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closing the window quits; while a batch is being saved the sheet asks first.
+    if (watched == m_window && event->type() == QEvent::Close && m_saveProgress && m_saveProgress->isSaving()) {
+        event->ignore();
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        m_saveProgress->askToQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QStringList VQMainController::sourcePaths(const QList<qsizetype> &indexes) const

@@ -16,6 +16,7 @@
 #include "controls/VQEditingNotifications.h"
 #include "VQFileInfoViewController.h"
 #include "model/VQPreset.h"
+#include "pipeline/VQModel.h"
 #include "VQWindow.h"
 
 #include <QImage>
@@ -34,10 +35,13 @@ class VQImageBrowserDatasource;
 class VQImageBrowserView;
 class VQImageImporter;
 class VQMainMenu;
+class VQNoticeBar;
 class VQModel;
 class VQPresetManager;
 class VQPresetSidebar;
 class VQPresetStoreMonitor;
+class VQSaveManager;
+class VQSaveProgressController;
 class VQShareController;
 class VQTitlebarView;
 
@@ -69,6 +73,8 @@ public:
     QMenu *shareMenu() const;
     VQFileInfoViewController *fileInfoController() const { return m_fileInfo; }
     VQPresetStoreMonitor *presetStoreMonitor() const { return m_storeMonitor; }
+    // The message over the canvas: files left out when added, and why.
+    VQNoticeBar *noticeBar() const { return m_notice; }
     qsizetype currentImageIndex() const { return m_currentImageIndex; }
 
     // The sidebar of the editing code (not owned; its widget goes into sidebarContainer()).
@@ -120,17 +126,26 @@ public:
     // The name filters the open dialog offers.
     static QStringList openNameFilters();
 
+    // The progress sheet of the batch being saved, while it is up.
+    VQSaveProgressController *saveProgress() const;
+
 signals:
     // The image list changed and the strip shows it (tests and the scripting interface).
     void imagesChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
     void wire();
     void saveTo(const QString &folder, const QList<qsizetype> &indexes);
+    void beginSave(const std::shared_ptr<VQSaveManager> &manager, const QList<qsizetype> &indexes);
     QStringList sourcePaths(const QList<qsizetype> &indexes) const;
     void saveShownImageTo(const QString &folder);
     void setFileInfoEnabled(bool enabled);
+    void showFilesLeftOut(const QList<VQModel::Rejection> &rejected);
+    void showShownImageInStrip();
 
     std::shared_ptr<VQModel> m_model;
     std::shared_ptr<VQPresetManager> m_presetManager;
@@ -153,6 +168,10 @@ private:
     QToolButton *m_shareButton = nullptr;
     QToolButton *m_fileInfoButton = nullptr;
     QPointer<VQFileInfoViewController> m_fileInfo;
+    VQNoticeBar *m_notice = nullptr;
+    QPointer<VQSaveProgressController> m_saveProgress; // the batch being saved, while its sheet is up
+    QStringList m_leftOut; // the lines the message shows while it is up
 
     qsizetype m_currentImageIndex = 0;
+    bool m_followingCanvas = false; // the strip's selection is being set to the shown image
 };

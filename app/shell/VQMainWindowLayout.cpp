@@ -120,6 +120,7 @@ VQMainWindowLayout VQMainWindowLayout::build()
     splitter->setSizes({100000, sidebarContainer->minimumWidth()});
     contentLayout->addWidget(splitter, 1);
     window->setContentView(content);
+    window->setMoveArea(titlebar);
     parts.contentView = content;
     // The window opens with the keys on the picture, not on the first title-bar button.
     parts.editorView->setFocus();

@@ -8,6 +8,7 @@
 #include "ui_VQSaveAccessory.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -31,6 +32,8 @@ VQSaveAccessory::VQSaveAccessory(QWidget *parent)
     m_incrementPopover = makePopover(m_incrementView);
     m_datePopover = makePopover(m_dateView);
     connect(m_incrementView, &VQIncrementPopoverView::incrementDidChange, this, &VQSaveAccessory::incrementDidChange);
+    // Return takes the digits and closes the pop-up, as Escape does.
+    connect(m_incrementView->incrementTextField(), &QLineEdit::returnPressed, m_incrementPopover, &QWidget::hide);
     connect(m_dateView, &VQDatePopoverView::dateStyleDidChange, this, &VQSaveAccessory::dateStyleDidChange);
 
     m_filenameField->setTokens({QString::fromLatin1(kVQPatternFilenameKey)});
@@ -105,6 +108,12 @@ void VQSaveAccessory::showPopover(QWidget *popover)
     }
     popover->move(at);
     popover->show();
+    // The keyboard goes with it: its first control takes the focus.
+    popover->activateWindow();
+    if (QWidget *first = popover->nextInFocusChain(); first && popover->isAncestorOf(first))
+        first->setFocus(Qt::PopupFocusReason);
+    if (auto *field = qobject_cast<QLineEdit *>(popover->focusWidget()))
+        field->selectAll();
 }
 
 void VQSaveAccessory::configureIncrementToken()

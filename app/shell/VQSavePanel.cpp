@@ -3,6 +3,7 @@
 #include "VQDesktop.h"
 #include "VQSaveAccessory.h"
 #include "VQTokenField.h"
+#include "VQSheet.h"
 #include "VQUserDefaults.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ VQSavePanel::VQSavePanel(VQSaveAccessory *accessory, QWidget *parent) : QWidget(
     m_choose = new QPushButton(tr("Choose\u2026"), this);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_save = new QPushButton(tr("Save"), this);
-    m_save->setDefault(true);
+    VQSheet::makeDefaultButton(m_save);
 
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(tr("Folder:"), this));

@@ -2,8 +2,14 @@
 
 // The progress sheet of a batch save: "Saving NAME", the count ("3 of 10"), a bar and
 // Cancel. Cancel closes the sheet at once and asks the save to stop; the images being
-// written finish. When the batch ends with images that were not written, the sheet stays
-// and lists each with the reason instead of closing as if all went well.
+// written finish. When the batch ends the sheet stays and says how it went: "10 of 10
+// saved", and lists each image not written with the reason; Show in Folder shows the files
+// written in the file manager, Close (the default) ends it. When the window is not the
+// active one a desktop notification says the same.
+//
+// Quitting while the batch runs asks first (askToQuit): finish, then quit; stop and quit
+// (the images being written finish, the rest are left); or keep working. The sheet says
+// quitRequested() once the batch has ended when quitting was chosen.
 //
 // The save manager reaches it through delegate(), which holds the sheet weakly: a save
 // that outlives its sheet talks to no one.
@@ -53,6 +59,7 @@ public:
     QProgressBar *progressIndicator() const { return m_bar; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPlainTextEdit *failureList() const { return m_failures; }
+    QPushButton *showInFolderButton() const;
 
     // What the labels and bar show.
     void setFileName(const QString &displayName);
@@ -60,9 +67,22 @@ public:
     // The end of the batch: closes the sheet, or shows what was skipped and why.
     void showOutcomes(const QList<VQSaveOutcome> &outcomes);
 
+    // Whether the batch is still running (its outcomes have not come).
+    bool isSaving() const { return !m_finished; }
+    // Asks whether to finish the batch before quitting, stop it and quit, or keep working.
+    void askToQuit();
+    bool isAskingToQuit() const;
+    // Whether quitting was chosen and waits for the end of the batch.
+    bool quitsWhenDone() const { return m_quitWhenDone; }
+    QPushButton *finishAndQuitButton() const;
+    QPushButton *stopAndQuitButton() const;
+    QPushButton *keepWorkingButton() const;
+
 signals:
     void cancelRequested();
     void closed();
+    // The person chose to quit and the batch has ended.
+    void quitRequested();
 
 private:
     void closeSheet();
@@ -76,5 +96,11 @@ private:
     QPointer<VQSheet> m_sheet;
     std::shared_ptr<VQSaveProgressDelegate> m_delegate;
     bool m_finished = false;
+    bool m_quitWhenDone = false;
+    bool m_quitAfterClose = false; // the batch ended with images not written: quit once read
+    qint64 m_completed = 0;
+    qint64 m_total = 0;
+    void endQuestion();
     QHash<qsizetype, QString> m_sourcePaths; // by index, as the batch began
+    QStringList m_written; // the files the batch wrote
 };

@@ -2,11 +2,14 @@
 
 #include "controls/VQStyleKit.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QPushButton>
 
 namespace {
 bool g_animations = qEnvironmentVariableIsEmpty("QUILLON_NO_ANIMATIONS");
@@ -27,6 +30,17 @@ VQSheet *VQSheet::beginSheet(QWidget *panel, QWidget *host)
     return sheet;
 }
 
+void VQSheet::setEscapeButton(QAbstractButton *button) { m_escapeButton = button; }
+
+void VQSheet::makeDefaultButton(QPushButton *button)
+{
+    button->setDefault(true);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, VQStyleKit::highlightControlColor());
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button->setPalette(palette);
+}
+
 VQSheet *VQSheet::sheetOver(QWidget *host)
 {
     if (!host)
@@ -41,7 +55,8 @@ VQSheet *VQSheet::sheetOver(QWidget *host)
 VQSheet::VQSheet(QWidget *panel, QWidget *host) : QWidget(host), m_panel(panel)
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // The backdrop never holds the focus: the panel's controls do.
+    setFocusPolicy(Qt::NoFocus);
     m_previousFocus = host->window()->focusWidget();
     m_clip = new QWidget(this);
     panel->setParent(m_clip);
@@ -116,8 +131,80 @@ void VQSheet::mousePressEvent(QMouseEvent *event)
         event->accept();
 }
 
+namespace {
+
+// The panel's controls that Tab reaches, in the order of the focus chain.
+QList<QWidget *> tabStops(QWidget *panel)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (!panel->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(panel) && w->isEnabled() && !stops.contains(w))
+            stops << w;
+    }
+    return stops;
+}
+
+bool pressIfUsable(QAbstractButton *button)
+{
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->animateClick();
+    return true;
+}
+
+} // namespace
+
+bool VQSheet::focusNextPrevChild(bool next)
+{
+    // Every Tab from inside the panel ends here (it asks its parents in turn): the cycle
+    // wraps within the panel.
+    if (!m_panel)
+        return true;
+    const QList<QWidget *> stops = tabStops(m_panel);
+    if (stops.isEmpty()) {
+        m_panel->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    QWidget *current = QApplication::focusWidget();
+    while (current && !stops.contains(current) && current != m_panel)
+        current = current->parentWidget();
+    const qsizetype at = current ? stops.indexOf(current) : -1;
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void VQSheet::keyPressEvent(QKeyEvent *event)
 {
-    // Keys that no control of the panel took stop here, away from the window behind.
+    // Keys that no control of the panel took stop here, away from the window behind; the
+    // two that end a sheet are answered first.
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        pressIfUsable(m_escapeButton);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A button with the focus is the one meant; else the default one.
+        if (auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+            focused && m_panel && m_panel->isAncestorOf(focused) && pressIfUsable(focused))
+            break;
+        if (m_panel)
+            for (QPushButton *button : m_panel->findChildren<QPushButton *>())
+                if (button->isDefault() && pressIfUsable(button))
+                    break;
+        break;
+    default:
+        break;
+    }
     event->accept();
 }

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -195,22 +196,53 @@ void VQWindow::paintEvent(QPaintEvent *)
     painter.fillPath(body, VQStyleKit::windowBackgroundColorDark());
 }
 
+bool VQWindow::movesWindowAt(const QPoint &point) const
+{
+    if (m_moveArea && m_moveArea->isVisible() && m_moveArea->rect().contains(m_moveArea->mapFrom(this, point)))
+        return true;
+    // The window's own body (around the content); never the content's parts.
+    QWidget *hit = childAt(point);
+    return !hit || hit == m_contentView;
+}
+
 void VQWindow::mousePressEvent(QMouseEvent *event)
 {
+    m_movePending = false;
     if (event->button() != Qt::LeftButton || !windowHandle()) {
         QWidget::mousePressEvent(event);
         return;
     }
     const Qt::Edges edges = edgesAt(event->position().toPoint());
-    if (edges)
+    if (edges) {
         windowHandle()->startSystemResize(edges);
-    else
-        windowHandle()->startSystemMove();
+    } else if (movesWindowAt(event->position().toPoint())) {
+        // A click or a double-click is not a move: the move waits for the drag distance.
+        m_movePending = true;
+        m_pressGlobal = event->globalPosition();
+    } else {
+        event->ignore();
+        return;
+    }
     event->accept();
+}
+
+void VQWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_movePending = false;
+    QWidget::mouseReleaseEvent(event);
 }
 
 void VQWindow::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_movePending && (event->buttons() & Qt::LeftButton)) {
+        if ((event->globalPosition() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+            m_movePending = false;
+            if (windowHandle())
+                windowHandle()->startSystemMove();
+        }
+        event->accept();
+        return;
+    }
     // Show where a press would resize.
     const Qt::Edges edges = edgesAt(event->position().toPoint());
     Qt::CursorShape shape = Qt::ArrowCursor;
@@ -228,7 +260,9 @@ void VQWindow::mouseMoveEvent(QMouseEvent *event)
 
 void VQWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || edgesAt(event->position().toPoint()))
+    m_movePending = false;
+    if (event->button() != Qt::LeftButton || edgesAt(event->position().toPoint())
+        || !movesWindowAt(event->position().toPoint()))
         return;
     switch (m_buttonLayout.doubleClick) {
     case VQWindowButtonLayout::DoubleClick::ToggleMaximise: toggleZoom(); break;

@@ -6,10 +6,12 @@
 // The window draws its own close, minimise and maximise buttons where the desktop puts
 // them (VQWindowButtonLayout: by default on the right, minimise, maximise, close), centred
 // in the title bar's height, each a 24-pixel target; all of them light up together while
-// the pointer is over any of them, and a double click on the background does what the
-// desktop's setting says. A press on the window's background moves the window; a press within a few
-// pixels of an edge resizes it, both through the window system (so snapping and Wayland
-// work). Text fields inside show the kit's selection colours.
+// the pointer is over any of them. Dragging the title bar (the move area) or the window's
+// bare edge moves the window once the pointer has travelled the drag distance, and a
+// double-click there does what the desktop's setting says; presses on the content (the
+// canvas, the strip) do neither. A press within a few pixels of an edge resizes it. Both
+// go through the window system (so snapping and Wayland work). Text fields inside show the
+// kit's selection colours.
 //
 // Coordinates: widget pixels, origin at the top left.
 // Threads: main thread only.
@@ -31,6 +33,10 @@ public:
 
     // The content fills the window; the window decorates it and places the buttons over it.
     void setContentView(QWidget *view);
+    // The part of the content that moves the window when dragged (the title bar).
+    void setMoveArea(QWidget *area) { m_moveArea = area; }
+    // Whether a press at a point (widget coordinates) may move or zoom the window.
+    bool movesWindowAt(const QPoint &point) const;
     QWidget *contentView() const { return m_contentView; }
 
     VQWindowButton *closeButton() const { return m_close; }
@@ -60,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -75,6 +82,9 @@ private:
     VQWindowButton *button(VQWindowButtonLayout::Button which) const;
 
     QWidget *m_contentView = nullptr;
+    QWidget *m_moveArea = nullptr;
+    bool m_movePending = false; // pressed on the move area; moving once the drag distance is passed
+    QPointF m_pressGlobal;
     VQWindowButton *m_close = nullptr;
     VQWindowButton *m_miniaturize = nullptr;
     VQWindowButton *m_zoom = nullptr;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,19 @@ int main(int argc, char **argv)
     }
 
     // Without a command word: the window, with the photos named (or handed to the window
-    // that is already open).
+    // that is already open). Without a display only the window already open can take them:
+    // it is asked first, before anything needs a display.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        QCoreApplication app(argc, argv);
+        if (VQAppDelegate::sendOpenToRunningInstance(VQAppDelegate::pathsFromArguments(arguments)))
+            return 0;
+        std::fprintf(stderr,
+                     "quillon: there is no display to open a window on, and no Quillon window is open to take %s.\n"
+                     "To watermark without a display: quillon watermark PHOTOS... --to FOLDER (see quillon --help).\n",
+                     arguments.isEmpty() ? "the request" : "the photos");
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     VQTranslations::install();

@@ -624,9 +624,8 @@ namespace {
 
 bool acceptsDrop(const QDropEvent *event)
 {
-    // Files from other programs only: a drag from inside the application has a source.
-    return event->source() == nullptr && event->mimeData() && event->mimeData()->hasUrls()
-        && (event->possibleActions() & Qt::CopyAction);
+    // Files from other programs only.
+    return VQFileDragMimeData::acceptsDrop(event->mimeData(), event->source(), event->possibleActions());
 }
 
 } // namespace
@@ -659,7 +658,7 @@ void VQEditorView::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    const QList<QUrl> urls = event->mimeData()->urls();
+    const QList<QUrl> urls = VQFileDragMimeData::externalFileURLs(event->mimeData());
     if (!urls.isEmpty())
         emit imagesDropped(urls);
 }

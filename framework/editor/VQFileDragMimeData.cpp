@@ -21,6 +21,7 @@ namespace {
 const QString kURIList = QStringLiteral("text/uri-list");
 const QString kPNG = QStringLiteral("image/png");
 const QString kFolderPrefix = QStringLiteral("drag-");
+const QString kOwnDrag = QStringLiteral("application/x-vnd.talvenor.quillon-drag");
 
 // A folder of our own, private to this user: made 0700, refused when it is a link or
 // belongs to someone else.
@@ -73,6 +74,13 @@ void VQFileDragMimeData::Impl::render()
         auto manager = VQSaveManager::saveManagerWithURL(folder.path());
         manager->setModel(model);
         manager->setPreset(item.preset);
+        // Never the source's own name: a drop into the photo's folder must not invite
+        // replacing the original with the stamped copy.
+        const QFileInfo source(item.path);
+        const QString name = source.suffix().isEmpty()
+            ? source.fileName() + QStringLiteral("_Watermarked")
+            : source.completeBaseName() + QStringLiteral("_Watermarked.") + source.suffix();
+        manager->setDestinationNames({{0, name}}, VQSaveManager::ChooseFreeName);
         manager->saveImageAtIndexes({0});
         manager->waitForDone();
         for (const VQSaveOutcome &outcome : manager->outcomes()) {
@@ -91,7 +99,7 @@ VQFileDragMimeData::VQFileDragMimeData(const QList<Item> &items) : d(std::make_u
 
 VQFileDragMimeData::~VQFileDragMimeData() = default;
 
-QStringList VQFileDragMimeData::formats() const { return {kURIList, kPNG}; }
+QStringList VQFileDragMimeData::formats() const { return {kURIList, kPNG, kOwnDrag}; }
 
 bool VQFileDragMimeData::hasFormat(const QString &mimeType) const { return formats().contains(mimeType); }
 
@@ -121,8 +129,50 @@ void VQFileDragMimeData::removeStaleTemporaryFolders()
             QDir(info.absoluteFilePath()).removeRecursively();
 }
 
+QString VQFileDragMimeData::ownDragFormat() { return kOwnDrag; }
+
+bool VQFileDragMimeData::isOwnDrag(const QMimeData *data, const QObject *source)
+{
+    if (source)
+        return true;
+    if (!data)
+        return false;
+    return qobject_cast<const VQFileDragMimeData *>(data) != nullptr || data->formats().contains(kOwnDrag);
+}
+
+bool VQFileDragMimeData::acceptsDrop(const QMimeData *data, const QObject *source, Qt::DropActions actions)
+{
+    return data && !isOwnDrag(data, source) && (actions & Qt::CopyAction) && data->hasUrls();
+}
+
+bool VQFileDragMimeData::isOwnTemporaryFile(const QString &path)
+{
+    const QString root = QDir::cleanPath(temporaryRoot()) + QLatin1Char('/');
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + QLatin1Char('/');
+    if (clean.startsWith(root))
+        return true;
+    // A link into the folder is the same file.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonicalRoot = QFileInfo(temporaryRoot()).canonicalFilePath();
+    return !canonical.isEmpty() && !canonicalRoot.isEmpty()
+        && (canonical + QLatin1Char('/')).startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+QList<QUrl> VQFileDragMimeData::externalFileURLs(const QMimeData *data)
+{
+    QList<QUrl> urls;
+    if (!data || isOwnDrag(data, nullptr))
+        return urls;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && !isOwnTemporaryFile(url.toLocalFile()))
+            urls << url;
+    return urls;
+}
+
 QVariant VQFileDragMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 {
+    if (mimeType == kOwnDrag)
+        return QByteArray::number(qint64(::getpid()));
     if (mimeType == kURIList) {
         const QList<QUrl> urls = renderedFileURLs();
         if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString) {

@@ -79,7 +79,13 @@ QString VQFilenamePattern::date() const
 QString VQFilenamePattern::dateForLocale(const QDateTime &when, const QLocale &locale) const
 {
     QString text = formatDate(when, m_dateStyle, locale);
-    text.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // Names must hold on every disk a photo goes to, memory cards and shares included: a
+    // time is written 04.03.42, a date's slashes (and the few other characters those disks
+    // refuse) become dashes.
+    text.replace(QLatin1Char(':'), QLatin1Char('.'));
+    text.replace(QChar(u'\uA789'), QLatin1Char('.')); // the modifier colon some locales use
+    for (const QChar refused : {u'/', u'\\', u'*', u'?', u'"', u'<', u'>', u'|'})
+        text.replace(refused, QLatin1Char('-'));
     text.remove(QLatin1Char(','));
     return text;
 }

@@ -38,7 +38,9 @@ public:
     // The new name for a source file name; no running number counts as 1. Characters that
     // would make a folder ("/") or end a name (NUL) are replaced by "-".
     QString renameWithCurrentPattern(const QString &sourceName, std::optional<qint64> increment = std::nullopt);
-    // The current date in the pattern's style, safe in a file name.
+    // The current date in the pattern's style, safe in a file name on any disk: no ":" (a
+    // time reads "04.03.42"), no "/" (dashes instead), nor the other characters FAT and SMB
+    // refuse.
     QString date() const;
     // The same for a given moment and locale (the styles follow the locale's conventions).
     QString dateForLocale(const QDateTime &when, const QLocale &locale) const;

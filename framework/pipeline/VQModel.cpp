@@ -36,6 +36,15 @@ void walk(const QString &folder, QStringList &found, int depth)
     }
 }
 
+// Why a file whose bytes announce an image cannot be shown: its size cannot be read.
+QString unreadableImageReason(const QString &path)
+{
+    const auto source = VQImageSource::createWithURL(path);
+    if (!source || source->pixelSize().isEmpty())
+        return QStringLiteral("not an image Quillon can read");
+    return QString();
+}
+
 } // namespace
 
 QStringList VQModel::imageFilesAtPath(const QString &path)
@@ -49,18 +58,37 @@ QStringList VQModel::imageFilesAtPath(const QString &path)
     return found;
 }
 
-int VQModel::addURL(const QString &path, const QUuid &presetID)
+int VQModel::addURL(const QString &path, const QUuid &presetID, QList<Rejection> *rejected)
 {
     int added = 0;
-    for (const QString &file : imageFilesAtPath(path)) {
+    const QFileInfo info(path);
+    const QStringList files = imageFilesAtPath(path);
+    if (rejected && files.isEmpty() && !info.isDir()) {
+        rejected->append({info.absoluteFilePath(), info.exists() || info.isSymLink()
+                                                       ? QStringLiteral("not an image Quillon can read")
+                                                       : QStringLiteral("no such file or folder")});
+        return 0;
+    }
+    for (const QString &file : files) {
+        if (rejected) {
+            // The header says image; its size must be readable too, or it would show blank.
+            const QString why = unreadableImageReason(file);
+            if (!why.isEmpty()) {
+                rejected->append({file, why});
+                continue;
+            }
+        }
         auto entry = VQModelObject::modelObjectWithURL(file);
         std::lock_guard lock(m_mutex);
         const QByteArray bookmark = entry->bookmark();
         const bool duplicate = !bookmark.isEmpty() && std::any_of(m_objects.cbegin(), m_objects.cend(), [&](const auto &o) {
             return o->bookmark() == bookmark;
         });
-        if (duplicate)
+        if (duplicate) {
+            if (rejected && !info.isDir())
+                rejected->append({file, QStringLiteral("the same file as another in the list")});
             continue;
+        }
         entry->setPresetID(presetID);
         m_objects.append(entry);
         ++added;
@@ -68,13 +96,13 @@ int VQModel::addURL(const QString &path, const QUuid &presetID)
     return added;
 }
 
-int VQModel::addURLs(const QStringList &paths, const QUuid &presetID)
+int VQModel::addURLs(const QStringList &paths, const QUuid &presetID, QList<Rejection> *rejected)
 {
     int added = 0;
     for (const QString &path : paths) {
         // Accept file URLs as well as plain paths.
         const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
-        added += addURL(local, presetID);
+        added += addURL(local, presetID, rejected);
     }
     VQNotificationCenter::defaultCenter().postNotification(kVQModelChanged);
     return added;

@@ -53,6 +53,15 @@ bool isWholeImage(const QString &path)
 
 VQSaveProgressDelegate::~VQSaveProgressDelegate() = default;
 
+// One image of a batch, as it was when the batch started.
+struct VQSaveManager::Job {
+    qsizetype index = -1;
+    bool listed = false;              // the index named an image of the list
+    QString source;                   // empty when its file could no longer be found
+    std::shared_ptr<VQPreset> preset; // a frozen copy, shared by the jobs of one preset; only read
+    QString wanted;                   // the name asked for, before a free one was chosen
+};
+
 struct VQSaveManager::Impl {
     QString folder;
     std::weak_ptr<VQModel> model;
@@ -134,14 +143,48 @@ QImage VQSaveManager::watermarkCGImageSource(const VQImageSource *source, VQPres
     return CGImageCreateWatermarkedImageWithPreset(source, preset);
 }
 
+QList<VQSaveManager::Job> VQSaveManager::resolveJobs(const QList<qsizetype> &indexes) const
+{
+    const auto model = d->model.lock();
+    const auto presetManager = d->presetManager.lock();
+    QHash<QUuid, std::shared_ptr<VQPreset>> frozen; // one copy per preset of the batch
+    const std::shared_ptr<VQPreset> given = d->preset ? d->preset->renderingCopy() : nullptr;
+    QList<Job> jobs;
+    jobs.reserve(indexes.size());
+    for (qsizetype index : indexes) {
+        Job job;
+        job.index = index;
+        const VQModelObjectPtr entry = model ? model->objectAtIndex(index) : nullptr;
+        if (entry) {
+            job.listed = true;
+            job.source = entry->url();
+            if (given) {
+                job.preset = given;
+            } else if (presetManager) {
+                const QUuid id = entry->presetID();
+                auto found = frozen.find(id);
+                if (found == frozen.end()) {
+                    const VQPresetPtr stored = presetManager->presetWithID(id);
+                    found = frozen.insert(id, stored ? stored->renderingCopy() : nullptr);
+                }
+                job.preset = found.value();
+            }
+        }
+        jobs << job;
+    }
+    return jobs;
+}
+
 void VQSaveManager::beginSaving(const QList<qsizetype> &indexes, CompletionHandler completion)
 {
     {
         std::lock_guard lock(d->mutex);
         d->completion = std::move(completion);
     }
+    // The batch is what the list holds now, whatever happens to the list meanwhile.
+    const QList<Job> jobs = resolveJobs(indexes);
     auto self = shared_from_this();
-    VQDispatch::asyncGlobal([self, indexes] { self->saveImageAtIndexes(indexes); });
+    VQDispatch::asyncGlobal([self, jobs] { self->saveJobs(jobs); });
 }
 
 void VQSaveManager::cancelProgress()
@@ -159,7 +202,12 @@ void VQSaveManager::cancelProgress()
 
 void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
 {
-    auto progress = std::make_shared<VQProgress>(indexes.size());
+    saveJobs(resolveJobs(indexes));
+}
+
+void VQSaveManager::saveJobs(const QList<Job> &jobs)
+{
+    auto progress = std::make_shared<VQProgress>(jobs.size());
     std::weak_ptr<VQSaveProgressDelegate> delegate = d->delegate;
     progress->setCancellationHandler([delegate] {
         VQDispatch::asyncMain([delegate] {
@@ -174,7 +222,7 @@ void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
         d->keepAlive = shared_from_this();
         d->progress = progress;
         cancelled = std::exchange(d->cancelBeforeStart, false);
-        d->pending = indexes.size();
+        d->pending = jobs.size();
         d->driverDone = false;
         d->finished = false;
     }
@@ -187,11 +235,13 @@ void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
         qInfo("VQSaveManager: removed %d unfinished file(s) an interrupted save left in %s", stale,
               qPrintable(d->folder));
 
+    QList<Job> queued = jobs;
     QList<QString> destinations;
     const bool named = !d->names.isEmpty();
     if (named) {
-        for (qsizetype index : indexes) {
-            const QString name = d->names.value(index);
+        for (Job &job : queued) {
+            const QString name = d->names.value(job.index);
+            job.wanted = name;
             if (name.isEmpty())
                 destinations << QString();
             else if (d->policy == ChooseFreeName)
@@ -201,16 +251,15 @@ void VQSaveManager::saveImageAtIndexes(const QList<qsizetype> &indexes)
         }
     } else if (d->pattern) {
         // Every name is worked out before the first image is written.
-        auto model = d->model.lock();
         qint64 number = 1;
-        for (qsizetype index : indexes) {
-            const QString source = model ? model->URLAtIndex(index) : QString();
-            const QString name = d->pattern->renameWithCurrentPattern(displayName(source), number++);
-            destinations << (source.isEmpty() ? QString() : reserveDestination(name));
+        for (Job &job : queued) {
+            const QString name = d->pattern->renameWithCurrentPattern(displayName(job.source), number++);
+            job.wanted = name;
+            destinations << (job.source.isEmpty() ? QString() : reserveDestination(name));
         }
     }
-    for (qsizetype i = 0; i < indexes.size(); ++i)
-        saveImageAtIndex(indexes.at(i), destinations.value(i));
+    for (qsizetype i = 0; i < queued.size(); ++i)
+        saveJob(queued.at(i), destinations.value(i));
 
     bool finishNow = false;
     {
@@ -231,30 +280,30 @@ QString VQSaveManager::reserveDestination(const QString &name)
     return path;
 }
 
-void VQSaveManager::saveImageAtIndex(qsizetype index, const QString &destination)
+void VQSaveManager::saveJob(const Job &job, const QString &destination)
 {
     VQSaveManager *self = this; // kept alive by the batch (keepAlive)
-    d->pool.start([self, index, destination] {
+    d->pool.start([self, job, destination] {
         QElapsedTimer clock;
         clock.start();
         VQSaveOutcome outcome;
         auto progress = self->progress();
         if (progress && progress->isCancelled()) {
-            outcome.index = index;
+            outcome.index = job.index;
             outcome.status = VQSaveOutcome::Cancelled;
             outcome.reason = QStringLiteral("cancelled");
-            if (auto model = self->d->model.lock())
-                outcome.source = model->URLAtIndex(index);
+            outcome.source = job.source;
         } else {
-            outcome = self->writeImage(index, destination);
+            outcome = self->writeImage(job, destination);
         }
         outcome.milliseconds = clock.elapsed();
         self->taskEnded(outcome);
     });
 }
 
-VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDestination)
+VQSaveOutcome VQSaveManager::writeImage(const Job &job, const QString &chosenDestination)
 {
+    const qsizetype index = job.index;
     VQSaveOutcome outcome;
     outcome.index = index;
     const auto skip = [&outcome](VQSaveOutcome::Status status, const QString &reason) {
@@ -262,17 +311,17 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
         outcome.reason = reason;
         return outcome;
     };
-    auto model = d->model.lock();
-    const VQModelObjectPtr entry = model ? model->objectAtIndex(index) : nullptr;
-    if (!entry)
+    outcome.source = job.source;
+    if (!job.listed)
         return skip(VQSaveOutcome::Unreadable, QStringLiteral("no such image in the list"));
-    outcome.source = entry->url();
     if (outcome.source.isEmpty())
         return skip(VQSaveOutcome::Unreadable, QStringLiteral("the file can no longer be found"));
 
     const bool exactName = !chosenDestination.isEmpty() && d->policy != ChooseFreeName && d->names.contains(index);
-    QString destination = chosenDestination.isEmpty() ? reserveDestination(displayName(outcome.source))
-                                                      : chosenDestination;
+    // A name taken meanwhile is replaced by the next free one after the name asked for,
+    // never by a suffix on a suffix.
+    const QString wanted = job.wanted.isEmpty() ? displayName(outcome.source) : job.wanted;
+    QString destination = chosenDestination.isEmpty() ? reserveDestination(wanted) : chosenDestination;
     // A name given as final: what is there already is done, or in the way; never replaced.
     const auto taken = [&]() -> std::optional<VQSaveOutcome> {
         const QFileInfo there(destination);
@@ -292,7 +341,7 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
     std::weak_ptr<VQSaveProgressDelegate> delegate = d->delegate;
     VQDispatch::asyncMain([delegate, name] {
         if (auto observer = delegate.lock())
-            observer->saveManagerDidStartFile(QStringLiteral("Saving %1").arg(name));
+            observer->saveManagerDidStartFile(name);
     });
 
     const auto source = VQImageSource::createWithURL(outcome.source);
@@ -303,10 +352,8 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
         return skip(VQSaveOutcome::UnwritableFormat, QStringLiteral("Quillon cannot write %1 files").arg(
                                                          VQImageDestination::preferredExtension(type).toUpper()));
 
-    auto presetManager = d->presetManager.lock();
-    const VQPresetPtr stored = d->preset ? d->preset
-                               : presetManager ? presetManager->presetWithID(entry->presetID()) : nullptr;
-    const VQPresetPtr preset = stored ? stored->renderingCopy() : nullptr;
+    // The job's preset is shared by the batch's workers; each renders with its own copy.
+    const VQPresetPtr preset = job.preset ? job.preset->renderingCopy() : nullptr;
     // Text tokens take this photo's values; one without a value draws as empty text.
     for (const QString &token : VQTextTokenValues::applyToPreset(
              preset.get(), VQTextTokenValues::valuesForSource(source.get(), outcome.source)))
@@ -371,7 +418,7 @@ VQSaveOutcome VQSaveManager::writeImage(qsizetype index, const QString &chosenDe
         if (exactName)
             if (auto done = taken()) // another run wrote it meanwhile
                 return *done;
-        destination = reserveDestination(displayName(destination));
+        destination = reserveDestination(wanted);
     }
     return skip(VQSaveOutcome::WriteFailed, error);
 }

@@ -11,6 +11,11 @@
 // a free "_Watermarked_N" name is chosen as usual, or the image is skipped as done, or it is
 // refused with "exists". The file already there is never replaced.
 //
+// A batch is resolved once, when it starts, into jobs: each index's source file and a frozen
+// copy of its preset, read from the image list and the preset store on the calling thread.
+// The workers use those jobs alone, so an image removed from the list or a preset edited
+// while the batch runs changes nothing of what is written, nor under which name.
+//
 // Progress goes to a delegate (the progress sheet, the command line) on the main queue.
 // Each image's outcome is kept and handed to the completion handler, which runs once on
 // the main queue when the batch has ended, cancelled or not.
@@ -112,10 +117,10 @@ public:
     // Images written at once; the processor count unless set.
     void setMaxConcurrentImages(int count);
 
-    // Starts saving the images at the indexes and returns at once.
+    // Resolves the images at the indexes into jobs now, starts saving them and returns at once.
     void beginSaving(const QList<qsizetype> &indexes, CompletionHandler completion = {});
-    // Queues the images at the indexes (names first, when a pattern is set) and returns
-    // once all are queued.
+    // Resolves the images at the indexes into jobs, queues them (names first, when a pattern
+    // is set) and returns once all are queued.
     void saveImageAtIndexes(const QList<qsizetype> &indexes);
     // Blocks until every queued image is done.
     void waitForDone();
@@ -130,9 +135,12 @@ public:
 private:
     explicit VQSaveManager(const QString &folder);
     struct Impl;
+    struct Job;
     std::unique_ptr<Impl> d;
-    void saveImageAtIndex(qsizetype index, const QString &destination);
-    VQSaveOutcome writeImage(qsizetype index, const QString &chosenDestination);
+    QList<Job> resolveJobs(const QList<qsizetype> &indexes) const;
+    void saveJobs(const QList<Job> &jobs);
+    void saveJob(const Job &job, const QString &destination);
+    VQSaveOutcome writeImage(const Job &job, const QString &chosenDestination);
     QString reserveDestination(const QString &name);
     void taskEnded(const VQSaveOutcome &outcome);
 };

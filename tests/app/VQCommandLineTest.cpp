@@ -536,3 +536,29 @@ TEST_F(CommandLine, MessagesAreTranslatedAndTheReportIsNot)
         EXPECT_TRUE(reasons.contains("not an image Quillon can read")) << qPrintable(reasons.join('|'));
     }
 }
+
+namespace {
+
+// Photos named without a display go to the window already open; with no window either the
+// program says so and how to work without one, instead of aborting.
+TEST(CommandLineWithoutDisplay, PhotosWithNeitherDisplayNorWindowAreRefusedClearly)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quillon-test-bus");
+    process.setProcessEnvironment(environment);
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(VQTestWriteImage(photo, "JPEG"));
+    process.start(QStringLiteral(QUILLON_BINARY), {photo});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("no display"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("quillon watermark"))) << qPrintable(err);
+}
+
+} // namespace

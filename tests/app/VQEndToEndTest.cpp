@@ -16,6 +16,7 @@
 #include "VQSaveAccessory.h"
 #include "pipeline/VQSaveManager.h"
 #include "VQSavePanel.h"
+#include "VQSaveProgressController.h"
 #include "VQSheet.h"
 #include "VQTokenField.h"
 #include "VQWindow.h"
@@ -25,6 +26,8 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
@@ -141,6 +144,10 @@ TEST(EndToEndTest, OpensPhotosFromTheCommandLineSavesThemWithAPatternAndTakesASe
     dropToken(accessory->filenameTokenField(), QStringLiteral("-"), accessory->optionsTokenField());
     dropToken(accessory->filenameTokenField(), QStringLiteral("increment"), accessory->optionsTokenField());
     QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    // The sheet says how it went; Close ends it.
+    ASSERT_TRUE(VQTestSpinUntil([&] { return controller->saveProgress() && !controller->saveProgress()->isSaving(); }, 30000));
+    EXPECT_EQ(controller->saveProgress()->fileLabel()->text(), QStringLiteral("3 of 3 saved"));
+    QTest::mouseClick(controller->saveProgress()->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(VQTestSpinUntil([&] { return VQSheet::sheetOver(controller->window()->contentView()) == nullptr; }, 30000));
 
     const struct {

@@ -8,6 +8,7 @@
 #include "VQFileInfoViewController.h"
 #include "VQImageBrowserView.h"
 #include "VQMainController.h"
+#include "VQNoticeBar.h"
 #include "pipeline/VQModel.h"
 #include "runtime/VQNotificationCenter.h"
 #include "pipeline/VQPresetManager.h"
@@ -215,6 +216,14 @@ TEST_F(MainControllerTest, SheetsOpenBelowTheTitleBar)
     ASSERT_NE(progress, nullptr);
     ASSERT_NE(qobject_cast<VQSaveProgressController *>(progress->panel()), nullptr);
     EXPECT_EQ(progress->panel()->mapTo(window, QPoint(0, 0)).y(), contentTop + 43);
+    // It stays to say how it went, until closed.
+    auto *outcome = qobject_cast<VQSaveProgressController *>(progress->panel());
+    ASSERT_TRUE(VQTestSpinUntil([&] { return outcome->fileLabel()->text() == QStringLiteral("2 of 2 saved"); }, 10000));
+    EXPECT_TRUE(outcome->showInFolderButton()->isVisible());
+    QTest::mouseClick(outcome->showInFolderButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.shownInFolder.size(), 1);
+    EXPECT_EQ(desktop.shownInFolder.first().size(), 2);
+    QTest::mouseClick(outcome->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(VQTestSpinUntil([&] { return VQSheet::sheetOver(content) == nullptr; }, 10000));
     EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath("a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath("b.jpg")));
@@ -344,6 +353,84 @@ TEST_F(MainControllerTest, TitleBarWorksFromTheKeyboard)
     QTest::keyClick(controller->editorView(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(controller->shareMenu()->isVisible());
     controller->shareMenu()->hide();
+}
+
+} // namespace
+
+namespace {
+
+// Files that cannot be added are named in the window with the reason, whichever way they
+// came: the open dialog, a drop, a second instance handing them over.
+TEST_F(MainControllerTest, FilesLeftOutAreNamedInTheWindow)
+{
+    const QStringList good = makeImages({"good.jpg"});
+    const QString text = images.filePath("notes.txt");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just text");
+    file.close();
+    const QString missing = images.filePath("gone.jpg");
+
+    VQNoticeBar *notice = controller->noticeBar();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    desktop.filesToChoose = {good[0], text};
+    controller->openButtonPressed();
+    ASSERT_TRUE(VQTestSpinUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(controller->model()->count(), 1);
+    EXPECT_EQ(notice->title(), QStringLiteral("1 file could not be added"));
+    EXPECT_EQ(notice->lines(), QStringList{text + QStringLiteral(": not an image Quillon can read")});
+
+    // A later add while the message is up adds to it.
+    controller->openFiles({missing});
+    ASSERT_TRUE(VQTestSpinUntil([&] { return notice->lines().size() == 2; }));
+    EXPECT_EQ(notice->title(), QStringLiteral("2 files could not be added"));
+    EXPECT_EQ(notice->lines().at(1), missing + QStringLiteral(": no such file or folder"));
+    EXPECT_TRUE(notice->listLabel()->text().contains(QStringLiteral("gone.jpg")));
+
+    // Closed, it starts afresh.
+    notice->closeButton()->click();
+    EXPECT_FALSE(notice->isVisible());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(missing)});
+    QDragEnterEvent enter(QPoint(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller->titlebarView(), &enter);
+    QDropEvent drop(QPointF(300, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller->titlebarView(), &drop);
+    ASSERT_TRUE(VQTestSpinUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->lines(), QStringList{missing + QStringLiteral(": no such file or folder")});
+}
+
+} // namespace
+
+namespace {
+
+// The strip follows the picture: the shown image is selected and in view, new photos too.
+TEST_F(MainControllerTest, TheStripFollowsThePicture)
+{
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    openThroughDialog(makeImages(names.mid(0, 2)));
+    VQImageBrowserView *strip = controller->imageBrowser();
+    EXPECT_EQ(strip->selectionIndexes(), QList<int>{0});
+
+    // A later batch jumps to its last image: selected and scrolled into view.
+    openThroughDialog(makeImages(names.mid(2)));
+    ASSERT_EQ(controller->currentImageIndex(), 29);
+    EXPECT_EQ(strip->selectionIndexes(), QList<int>{29});
+    const QRect last = strip->visualRect(strip->model()->index(29, 0));
+    EXPECT_TRUE(strip->viewport()->rect().intersects(last));
+
+    // Showing another image by other means selects it in the strip.
+    controller->setEditorViewImageToImageAtIndex(3);
+    EXPECT_EQ(strip->selectionIndexes(), QList<int>{3});
+    EXPECT_TRUE(strip->viewport()->rect().intersects(strip->visualRect(strip->model()->index(3, 0))));
+    // A selection of several that holds the shown image is kept (it may be about to be dragged).
+    strip->setSelectionIndexes({3, 4, 5}, false);
+    VQTestSpin(10);
+    controller->setEditorViewImageToImageAtIndex(3);
+    EXPECT_EQ(strip->selectionIndexes(), (QList<int>{3, 4, 5}));
 }
 
 } // namespace

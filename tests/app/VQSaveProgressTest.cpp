@@ -7,7 +7,9 @@
 #include "pipeline/VQSaveManager.h"
 #include "VQSaveProgressController.h"
 #include "VQSheet.h"
+#include "VQShellTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -108,6 +110,52 @@ TEST_F(SaveProgressTest, CancelClosesAtOnceAndTheCompletionRunsOnceWhenTheBatchE
     VQTestSpin(50);
     EXPECT_EQ(completions, 1);
     EXPECT_LT(QDir(out.path()).entryList(QDir::Files).size(), names.size());
+}
+
+} // namespace
+
+namespace {
+
+// A batch that went well says so and stays until closed (Escape or Close); Show in Folder
+// hands the files written to the file manager; an inactive window notifies the desktop.
+TEST_F(SaveProgressTest, ASuccessSaysSoAndOffersItsFolder)
+{
+    VQRecordingDesktop desktop;
+    for (bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active window" : "inactive window");
+        QTemporaryDir fresh;
+        auto manager = managerFor({"a.png", "b.png"});
+        manager = VQSaveManager::saveManagerWithURL(fresh.path());
+        manager->setModel(model);
+        manager->setPresetManager(presets);
+        host.show();
+        if (active)
+            QApplication::setActiveWindow(&host);
+        else
+            QApplication::setActiveWindow(nullptr);
+        int completions = 0;
+        auto *sheet = VQSaveProgressController::beginSheet(manager, all(), &host, [&] { ++completions; });
+        ASSERT_TRUE(VQTestSpinUntil([&] { return !sheet->isSaving(); }, 10000));
+        EXPECT_EQ(sheet->fileLabel()->text(), QStringLiteral("2 of 2 saved"));
+        EXPECT_FALSE(sheet->failureList()->isVisible());
+        EXPECT_NE(VQSheet::sheetOver(&host), nullptr);
+        EXPECT_EQ(completions, 0);
+        EXPECT_EQ(desktop.notifications.size(), active ? 0 : 1);
+        if (!active) {
+            EXPECT_TRUE(desktop.notifications.last().startsWith(QStringLiteral("2 of 2 saved")));
+        }
+        QTest::mouseClick(sheet->showInFolderButton(), Qt::LeftButton);
+        ASSERT_FALSE(desktop.shownInFolder.isEmpty());
+        QStringList shown = desktop.shownInFolder.last();
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{fresh.filePath("a.png"), fresh.filePath("b.png")}));
+        // Escape closes it.
+        QApplication::setActiveWindow(&host);
+        sheet->cancelButton()->setFocus();
+        QTest::keyClick(sheet->cancelButton(), Qt::Key_Escape);
+        ASSERT_TRUE(VQTestSpinUntil([&] { return VQSheet::sheetOver(&host) == nullptr; }));
+        EXPECT_EQ(completions, 1);
+    }
 }
 
 } // namespace

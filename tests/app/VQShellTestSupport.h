@@ -26,6 +26,8 @@ public:
     QStringList emailAttachments;
     QImage copiedImage;
     QString copiedFile;
+    QList<QStringList> shownInFolder;
+    QStringList notifications; // "summary: body"
 
     QStringList chooseFiles(QWidget *, const QString &, const QStringList &) override { return filesToChoose; }
     QString chooseFolder(QWidget *, const QString &, const QString &) override { return folderToChoose; }
@@ -44,6 +46,8 @@ public:
         copiedImage = image;
         copiedFile = file;
     }
+    void showInFolder(const QStringList &files) override { shownInFolder << files; }
+    void notify(const QString &summary, const QString &body) override { notifications << summary + QStringLiteral(": ") + body; }
 };
 
 // Clears the application's settings (kept in the test run's own folder).

@@ -10,6 +10,8 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
+#include "TestSupport.h"
+
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -209,6 +211,42 @@ TEST(WindowTest, EdgesResizeTheMiddleMoves)
                  {{399, 299}, Qt::RightEdge | Qt::BottomEdge}};
     for (const auto &c : cases)
         EXPECT_EQ(window.edgesAt(c.at), c.edges) << c.at.x() << "," << c.at.y();
+}
+
+// Only the title bar (and the window's bare body) move and zoom the window; the content's
+// parts (the canvas, the strip) never do, and a double-click there leaves the window be.
+TEST(WindowTest, OnlyTheTitleBarMovesAndZooms)
+{
+    VQWindow window;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *titlebar = new QWidget(content);
+    titlebar->setFixedHeight(40);
+    auto *canvas = new QWidget(content);
+    layout->addWidget(titlebar);
+    layout->addWidget(canvas, 1);
+    window.setContentView(content);
+    window.setMoveArea(titlebar);
+    window.resize(400, 300);
+    window.show();
+    VQTestSpin(20);
+    const QPoint onTitle = titlebar->mapTo(&window, QPoint(200, 20));
+    const QPoint onCanvas = canvas->mapTo(&window, QPoint(200, 100));
+    const struct {
+        QPoint at;
+        bool moves;
+    } cases[] = {{onTitle, true}, {onCanvas, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(window.movesWindowAt(c.at), c.moves) << c.at.x() << "," << c.at.y();
+
+    // A double-click on the canvas (which ignores it) does not zoom the window.
+    const QRect before = window.geometry();
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+    VQTestSpin(50);
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(window.geometry(), before);
 }
 
 } // namespace

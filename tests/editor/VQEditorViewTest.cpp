@@ -280,7 +280,7 @@ TEST_F(Canvas, DroppedURLsReachTheOwnerUnfiltered)
     EXPECT_EQ(dropped.first().first().value<QList<QUrl>>(), urls);
 }
 
-TEST(FileDrag, WritesTheFileABatchWouldUnderTheSourceName)
+TEST(FileDrag, WritesTheFileABatchWouldUnderAWatermarkedName)
 {
     const QString fixtures = VQTestFixturesDir();
     if (fixtures.isEmpty())
@@ -300,7 +300,8 @@ TEST(FileDrag, WritesTheFileABatchWouldUnderTheSourceName)
     const QList<QByteArray> lines = data.data("text/uri-list").trimmed().split('\n');
     ASSERT_EQ(lines.size(), 1);
     const QString written = QUrl(QString::fromUtf8(lines.first().trimmed())).toLocalFile();
-    EXPECT_EQ(QFileInfo(written).fileName(), "holiday.jpg");
+    // Never the source's own name: dropped into the photo's folder it sits beside it.
+    EXPECT_EQ(QFileInfo(written).fileName(), "holiday_Watermarked.jpg");
     EXPECT_NE(QFileInfo(written).absolutePath(), folder.path());
     EXPECT_TRUE(written.startsWith(VQFileDragMimeData::temporaryRoot()));
     const auto output = VQImageSource::createWithURL(written);
@@ -315,6 +316,19 @@ TEST(FileDrag, WritesTheFileABatchWouldUnderTheSourceName)
     ASSERT_TRUE(png.loadFromData(data.data("image/png"), "PNG"));
     EXPECT_EQ(png.width(), 320);
     QDir(QFileInfo(written).absolutePath()).removeRecursively();
+}
+
+// Dropped into the photo's own folder, the copy never asks to replace the original.
+TEST(FileDrag, TheCopyNeverTakesTheSourcesName)
+{
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("beach.jpg");
+    ASSERT_TRUE(VQTestWriteImage(photo, "JPEG", 64, 48));
+    VQFileDragMimeData data({{photo, VQPreset::presetWithName("P")}});
+    const QList<QUrl> urls = data.renderedFileURLs();
+    ASSERT_EQ(urls.size(), 1) << qPrintable(data.failures().join('\n'));
+    EXPECT_EQ(QFileInfo(urls.first().toLocalFile()).fileName(), "beach_Watermarked.jpg");
+    QDir(QFileInfo(urls.first().toLocalFile()).absolutePath()).removeRecursively();
 }
 
 TEST(FileDrag, AnUnreadableSourceIsNamedAndNothingIsOffered)

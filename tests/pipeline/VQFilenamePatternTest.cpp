@@ -92,10 +92,26 @@ TEST(FilenamePattern, DateStylesFollowTheLocale)
         } else {
             // The long style: the date without a weekday, then the time with seconds.
             EXPECT_TRUE(date.startsWith(QLatin1String(c.expected)));
-            EXPECT_TRUE(date.contains(QLatin1String(":00:00")));
+            EXPECT_TRUE(date.contains(QLatin1String(".00.00")));
             EXPECT_FALSE(date.contains(QLatin1String("Saturday")) || date.contains(QLatin1String("Samstag")));
         }
     }
+}
+
+TEST(FilenamePattern, DatesHoldOnEveryDisk)
+{
+    // What FAT, exFAT and SMB shares refuse in a name, in any locale and style.
+    const QDateTime when(QDate(2026, 12, 13), QTime(4, 3, 42), Qt::UTC);
+    VQFilenamePattern pattern;
+    for (const char *locale : {"en_US", "en_GB", "de_DE", "fr_FR", "fr_CA", "ja_JP", "zh_CN", "ar_EG", "fa_IR", "he_IL", "fi_FI", "ko_KR"})
+        for (unsigned style : {0u, 1u, 2u}) {
+            pattern.setDateStyle(style);
+            const QString date = pattern.dateForLocale(when, QLocale(QLatin1String(locale)));
+            SCOPED_TRACE(std::string(locale) + " " + std::to_string(style) + ": " + date.toStdString());
+            EXPECT_FALSE(date.isEmpty());
+            for (const QChar refused : QStringLiteral(":/\\*?\"<>|"))
+                EXPECT_FALSE(date.contains(refused)) << QString(refused).toStdString();
+        }
 }
 
 TEST(UniqueFilename, SkipsTakenNamesOnDiskAndInTheBatch)

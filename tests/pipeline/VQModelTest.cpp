@@ -126,3 +126,44 @@ TEST(ImageList, StripItemDescribesItsFile)
     ASSERT_TRUE(item->copyCGImageSource());
     EXPECT_EQ(item->copyCGImageSource()->pixelSize(), QSizeF(8, 6));
 }
+
+// Every file named and left out is reported with the command line's reason; files inside a
+// folder that are not images are left alone quietly, a corrupt image among them is named.
+TEST(ImageList, FilesLeftOutAreNamedWithTheirReason)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    writeImage(dir.filePath("good.jpg"), "JPEG");
+    const QString text = write("notes.txt", "just some text");
+    const QString fake = write("fake.jpg", "not a photo, whatever its name says");
+    const QString corrupt = write("corrupt.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(3000, '\x5A'));
+    QDir(dir.path()).mkpath("folder");
+    writeImage(dir.filePath("folder/inside.png"));
+    write("folder/sidecar.xmp", "<x:xmpmeta/>");
+    const QString corruptInside = write("folder/broken.png", QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(100, '\0'));
+    const QString missing = dir.filePath("gone.jpg");
+
+    VQModel model;
+    QList<VQModel::Rejection> rejected;
+    const int added = model.addURLs({dir.filePath("good.jpg"), text, fake, corrupt, missing, dir.filePath("folder"),
+                                     dir.filePath("good.jpg")},
+                                    QUuid::createUuid(), &rejected);
+    EXPECT_EQ(added, 2); // good.jpg and folder/inside.png
+    const QString notAnImage = QStringLiteral("not an image Quillon can read");
+    const QList<VQModel::Rejection> expected{
+        {text, notAnImage},
+        {fake, notAnImage},
+        {corrupt, notAnImage},
+        {missing, QStringLiteral("no such file or folder")},
+        {corruptInside, notAnImage},
+        {dir.filePath("good.jpg"), QStringLiteral("the same file as another in the list")},
+    };
+    EXPECT_EQ(rejected.size(), expected.size());
+    for (const VQModel::Rejection &want : expected)
+        EXPECT_TRUE(rejected.contains(want)) << qPrintable(want.path) << ": " << qPrintable(want.reason);
+}

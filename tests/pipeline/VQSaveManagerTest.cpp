@@ -457,3 +457,132 @@ TEST_F(SaveManager, AnimatedGifKeepsEveryFrameAndItsTiming)
         EXPECT_EQ(frame.pixel(30, 20) & 0xFFFFFF, 0xFFFFFFu); // stamped
     }
 }
+
+namespace {
+
+class SaveManagerSnapshot : public SaveManager
+{
+};
+
+// The batch is what the list and the presets were when it started: removing images and
+// editing the preset while it runs changes neither a file's name nor its pixels.
+TEST_F(SaveManagerSnapshot, AListChangedMidSaveWritesEachImageUnderItsOwnName)
+{
+    const QList<QRgb> colours{0xFFC00000, 0xFF00C000, 0xFF0000C0, 0xFFC0C000, 0xFF00C0C0, 0xFFC000C0};
+    QStringList names;
+    for (int i = 0; i < colours.size(); ++i) {
+        const QString name = QStringLiteral("p%1.png").arg(i);
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        ASSERT_TRUE(picture.save(sources.filePath(name), "PNG"));
+        ASSERT_EQ(model->addURL(sources.filePath(name), store->firstPreset()->uuid()), 1);
+        names << name;
+    }
+    for (bool pattern : {false, true}) {
+        SCOPED_TRACE(pattern ? "pattern" : "source names");
+        QTemporaryDir folder;
+        auto saver = manager(folder.path());
+        saver->setMaxConcurrentImages(1);
+        if (pattern) {
+            auto tokens = std::make_shared<VQFilenamePattern>();
+            tokens->setTokens({QString::fromLatin1(kVQPatternFilenameKey), QString::fromLatin1(kVQPatternSeparatorKey),
+                               QStringLiteral("copy")});
+            saver->setFilenamePattern(tokens);
+        }
+        QList<VQSaveOutcome> outcomes;
+        bool done = false;
+        saver->beginSaving({0, 1, 2, 3, 4, 5}, [&](const QList<VQSaveOutcome> &result) {
+            outcomes = result;
+            done = true;
+        });
+        // At once, before the batch's workers have looked: the strip loses its first
+        // images and the preset gains a white square over the middle.
+        const auto kept = model->objectAtIndex(0);
+        model->removeObjectAtIndex(0);
+        model->removeObjectAtIndex(0);
+        auto square = VQShapeWatermark::squareShapeWatermark();
+        square->setFillColor(Qt::white);
+        square->setStrokeColor(Qt::white);
+        square->setRelativeQuadrant(VQRelativeQuadrantTopLeft);
+        square->setRelativePosition(QPointF(0.25, 0.25));
+        square->setRelativeSize(QSizeF(0.5, 0.5));
+        square->setShouldUseRelativePosition(true);
+        square->setShouldUseRelativeSize(true);
+        store->firstPreset()->insertWatermark(square, 0);
+        ASSERT_TRUE(VQTestSpinUntil([&] { return done; }, 20000));
+
+        ASSERT_EQ(outcomes.size(), colours.size());
+        for (int i = 0; i < colours.size(); ++i) {
+            SCOPED_TRACE(i);
+            const VQSaveOutcome &outcome = outcomes.at(i);
+            ASSERT_TRUE(outcome.written()) << qPrintable(outcome.reason);
+            EXPECT_EQ(QFileInfo(outcome.source).fileName(), names[i]);
+            const QString expected = pattern ? QStringLiteral("p%1-copy.png").arg(i) : names[i];
+            EXPECT_EQ(QFileInfo(outcome.destination).fileName(), expected);
+            const QImage written(outcome.destination);
+            ASSERT_EQ(written.size(), QSize(60, 40));
+            EXPECT_EQ(written.pixel(30, 20) & 0xFFFFFF, colours[i] & 0xFFFFFF); // its own, unstamped
+        }
+        // Back as it was for the next round.
+        store->firstPreset()->removeWatermark(square);
+        model->removeAllObjects();
+        for (const QString &name : names)
+            ASSERT_EQ(model->addURL(sources.filePath(name), store->firstPreset()->uuid()), 1);
+        Q_UNUSED(kept);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Another program (a second window, the command line) takes the name chosen for an image
+// just before it is written: the image gets the next free name after the one it asked for,
+// not a suffix on a suffix.
+TEST_F(SaveManager, ANameTakenMeanwhileIsReplacedFromTheNameAskedFor)
+{
+    // Noise takes a while to encode: time enough to take the name from the main thread.
+    QImage noise(2400, 1600, QImage::Format_RGB32);
+    quint32 seed = 11;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+    ASSERT_TRUE(noise.save(sources.filePath("big.png"), "PNG", 0));
+    ASSERT_EQ(model->addURL(sources.filePath("big.png"), store->firstPreset()->uuid()), 1);
+    // The folder has the plain name already, so the first choice is a suffixed one.
+    QFile earlier(output.filePath("big.png"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    struct Thief : VQSaveProgressDelegate {
+        QString folder;
+        void saveManagerDidStartFile(const QString &name) override
+        {
+            QFile other(folder + QLatin1Char('/') + name);
+            if (other.open(QIODevice::NewOnly))
+                other.write("another program");
+        }
+        void saveManagerDidUpdateProgress(qint64, qint64) override {}
+    };
+    auto thief = std::make_shared<Thief>();
+    thief->folder = output.path();
+    auto saver = manager(output.path());
+    saver->setDelegate(thief);
+    QList<VQSaveOutcome> outcomes;
+    bool done = false;
+    saver->beginSaving({0}, [&](const QList<VQSaveOutcome> &result) {
+        outcomes = result;
+        done = true;
+    });
+    ASSERT_TRUE(VQTestSpinUntil([&] { return done; }, 30000));
+    ASSERT_EQ(outcomes.size(), 1);
+    ASSERT_TRUE(outcomes[0].written()) << qPrintable(outcomes[0].reason);
+    EXPECT_EQ(listing(output.path()), (QStringList{"big.png", "big_Watermarked_1.png", "big_Watermarked_2.png"}));
+    EXPECT_EQ(QFileInfo(outcomes[0].destination).fileName(), "big_Watermarked_2.png");
+    QFile taken(output.filePath("big_Watermarked_1.png"));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), "another program"); // never replaced
+}
+
+} // namespace
