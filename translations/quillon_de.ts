@@ -4,12 +4,76 @@
 <context>
     <name>QObject</name>
     <message>
-        <source>Presets</source>
-        <translation>Vorgaben</translation>
+        <source>Watermark</source>
+        <translation type="unfinished">Wasserzeichen</translation>
     </message>
     <message>
-        <source>Preset</source>
-        <translation>Vorgabe</translation>
+        <source>Text</source>
+        <translation type="unfinished">Text</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Strikethrough</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pixellate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Typing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation type="unfinished">Skalieren</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Shadow</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -126,6 +190,14 @@ Optionen:
     <message>
         <source>Redo</source>
         <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -324,6 +396,10 @@ Optionen:
         <source>Opacity</source>
         <translation>Deckkraft</translation>
     </message>
+    <message>
+        <source>Repeat across photo</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VQImageWell</name>
@@ -352,8 +428,16 @@ Optionen:
         <translation>Bild auswählen</translation>
     </message>
     <message>
-        <source>Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif)</source>
-        <translation>Bilder (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif)</translation>
+        <source>%1 is not used: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a picture Quillon can read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif *.svg)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -404,6 +488,18 @@ Platzieren Sie Wasserzeichen auf dem Bild; die Vorgabe gilt für jedes Foto.
 „Speichern“ (Strg+S) schreibt jedes Foto mit Wasserzeichen in einen Ordner; ziehen Sie eine Miniatur oder das Bild in einen Ordner, um nur diese zu speichern.
 
 Zur Befehlszeile: man quillon.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished">%1: %2</translation>
+    </message>
+    <message>
+        <source>1 file could not be added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files could not be added</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -470,6 +566,25 @@ Zur Befehlszeile: man quillon.</translation>
     <message>
         <source>File Information</source>
         <translation>Dateiinformationen</translation>
+    </message>
+</context>
+<context>
+    <name>VQNoticeBar</name>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished">Schließen</translation>
+    </message>
+    <message>
+        <source>Close the message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -571,6 +686,169 @@ Zur Befehlszeile: man quillon.</translation>
     <message>
         <source>%1 could not be written: %2</source>
         <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>VQPresetStoreAlert</name>
+    <message>
+        <source>Presets cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What happened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What happens next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Technical details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Technical reason</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished">Beenden</translation>
+    </message>
+    <message>
+        <source>Keep working</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillon cannot read your presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file that keeps your presets cannot be read:
+%1
+
+%2 Nothing has been changed or deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Working moves the file aside as “%1”, in the same folder, and starts with a new Default preset. The pictures of its watermarks stay where they are. Quit leaves everything as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Working with New Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your presets file was changed and cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another program wrote the file that keeps your presets, and Quillon cannot read it now:
+%1
+
+%2 The presets in this window are as they were, and nothing has been saved over the file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Working moves that file aside as “%1”, in the same folder, and saves the presets of this window. Quit leaves the file as it is; changes made in this window since it was last saved are then lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Working</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No further reason was given.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillon is not allowed to read it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It looks cut short, as a crash or a full disk can leave a file while it is written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is not a presets file: another program may have written over it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It holds something other than a list of presets.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It holds kinds of content this version of Quillon does not know, perhaps from a newer version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Its content is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be moved aside (%1). Nothing was changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VQPresetStoreBanner</name>
+    <message>
+        <source>Presets not saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Why</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changes to your presets cannot be saved now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillon cannot write %1: %2. Your changes stay in this window and in Undo, and are saved as soon as the file can be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture of one watermark is missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>The pictures of %n watermarks are missing</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Missing from %1. A watermark without its picture shows nothing until a picture is chosen for it again; the presets themselves are intact.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -740,6 +1018,10 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
         <source>Imported &quot;%1&quot;</source>
         <translation>„%1“ importiert</translation>
     </message>
+    <message>
+        <source>presets that could not be read are kept in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VQSaveAccessory</name>
@@ -854,12 +1136,76 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
         <translation>nicht geschrieben</translation>
     </message>
     <message>
-        <source>%1 of %2 images saved; these were not:</source>
-        <translation>%1 von %2 Bildern gespeichert; diese nicht:</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Quit while saving</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Working</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep working</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop and Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop saving and quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish, Then Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finish saving, then quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the saved images in their folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillon quits when the images are saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopping: the images being written are finished first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The save is not finished: %1 of %2 images are written. Quit anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 image could not be saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 images could not be saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; these were not:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished">Beenden</translation>
     </message>
 </context>
 <context>
@@ -1051,6 +1397,73 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
         <source>Opacity</source>
         <translation>Deckkraft</translation>
     </message>
+    <message>
+        <source>{…}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insert a value from the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insert a value filled in from each photo: its file name, date, camera, lens, author or copyright</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repeat across photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date Taken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Year Taken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright Notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VQTileSettingsControls</name>
+    <message>
+        <source>Repeat across photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Angle of the tiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacing between the tiles</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>VQTitlebarKeys</name>
@@ -1060,73 +1473,66 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
 </context>
 <context>
-    <name>VQWatermarkCommand</name>
+    <name>VQUndoHistory</name>
     <message>
-        <source>Usage: quillon watermark PATH... --to DIR [OPTIONS]
-
-Watermarks each image file, and every image inside each folder (subfolders included),
-with a stored preset, and writes the results into DIR in their own formats. Nothing in
-DIR is ever overwritten: a taken name gets &quot;_Watermarked_N&quot; added.
-
-Options:
-  --to DIR             the folder to write into (must exist)
-  --preset NAME        the preset to apply (default: the first stored preset)
-  --pattern TOKENS     output names from comma-separated tokens: filename, increment,
-                       date, or any literal text (e.g. filename,-,increment)
-  --digits N           minimum digits of the increment (default 3)
-  --date-style 0|1|2   short date, medium date, or long date and time (default 0)
-  --jobs N             images written at once (default: the processor count)
-  --max-pixels N       refuse images with more pixels than this (default 250000000)
-  --container DIR      the folder holding Quillon/presets.bin
-  --quiet              no progress line
-  --shard K/N          take only the images at positions p with p mod N = K (0 &lt;= K &lt; N)
-  --skip-existing      an output name that holds a whole file already is skipped as done
-  --report FILE        append one JSON line per image to FILE
-
-Paths may be given as file:// URLs. Every run takes the images (files given, and the
-images found in folders) in one order, sorted by full path, and names the outputs from
-that whole list: an increment is the position in it, and names that clash within it
-are numbered in list order. Without --shard and --skip-existing a name taken in DIR
-gets the next free &quot;_Watermarked_N&quot;; with either, an existing file is never
-written over: it is skipped as done (--skip-existing) or reported as &quot;exists&quot;.
-
-Exit status: 0 all written or skipped as done, 1 some not written, 2 nothing could start.
-</source>
-        <translation>Aufruf: quillon watermark PATH... --to DIR [OPTIONEN]
-
-Versieht jede Bilddatei und jedes Bild in jedem Ordner (Unterordner eingeschlossen) mit
-den Wasserzeichen einer gespeicherten Vorgabe und schreibt die Ergebnisse in ihrem
-eigenen Format nach DIR. In DIR wird nie etwas überschrieben: Ein vergebener Name
-erhält den Zusatz „_Watermarked_N“.
-
-Optionen:
-  --to DIR             der Zielordner (muss vorhanden sein)
-  --preset NAME        die anzuwendende Vorgabe (Standard: die erste gespeicherte)
-  --pattern TOKENS     Ausgabenamen aus kommagetrennten Bausteinen: filename, increment,
-                       date oder beliebiger Text (z. B. filename,-,increment)
-  --digits N           Mindeststellenzahl des Zählers (Standard 3)
-  --date-style 0|1|2   kurzes Datum, mittleres Datum oder langes Datum mit Uhrzeit (Standard 0)
-  --jobs N             gleichzeitig geschriebene Bilder (Standard: Anzahl der Prozessoren)
-  --max-pixels N       Bilder mit mehr Pixeln ablehnen (Standard 250000000)
-  --container DIR      der Ordner, der Quillon/presets.bin enthält
-  --quiet              keine Fortschrittszeile
-  --shard K/N          nur die Bilder an Positionen p mit p mod N = K nehmen (0 &lt;= K &lt; N)
-  --skip-existing      ein Ausgabename, der schon eine vollständige Datei enthält, gilt als erledigt
-  --report FILE        pro Bild eine JSON-Zeile an FILE anhängen
-
-Pfade dürfen als file://-URLs angegeben werden. Jeder Lauf nimmt die Bilder (die
-angegebenen Dateien und die in Ordnern gefundenen Bilder) in einer Reihenfolge, nach
-vollem Pfad sortiert, und benennt die Ausgaben nach dieser ganzen Liste: Ein Zähler ist
-die Position darin, und gleiche Namen innerhalb der Liste werden in Listenreihenfolge
-nummeriert. Ohne --shard und --skip-existing erhält ein in DIR vergebener Name das
-nächste freie „_Watermarked_N“; mit einer der beiden wird eine vorhandene Datei nie
-überschrieben: Sie wird als erledigt übersprungen (--skip-existing) oder als „exists“
-gemeldet.
-
-Rückgabewert: 0 alles geschrieben oder als erledigt übersprungen, 1 einiges nicht
-geschrieben, 2 nichts konnte beginnen.
-</translation>
+        <source>Typing</source>
+        <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reorder Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Presets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Resizing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Location Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reorder Watermarks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Watermarks</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VQWatermarkCommand</name>
     <message>
         <source>Try &apos;quillon watermark --help&apos;.</source>
         <translation>Siehe „quillon watermark --help“.</translation>
@@ -1234,6 +1640,61 @@ geschrieben, 2 nichts konnte beginnen.
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Usage: quillon watermark PATH... --to DIR [OPTIONS]
+       quillon watermark PATH... --to DIR --text TEXT | --logo FILE [MARK OPTIONS]
+
+Watermarks each image file, and every image inside each folder (subfolders included),
+with a stored preset or with marks described by the options, and writes the results
+into DIR in their own formats. Nothing in DIR is ever overwritten: a taken name gets
+&quot;_Watermarked_N&quot; added.
+
+Options:
+  --to DIR             the folder to write into (must exist)
+  --preset NAME        the preset to apply (default: the first stored preset)
+  --pattern TOKENS     output names from comma-separated tokens: filename, increment,
+                       date, or any literal text (e.g. filename,-,increment)
+  --digits N           minimum digits of the increment (default 3)
+  --date-style 0|1|2   short date, medium date, or long date and time (default 0)
+  --jobs N             images written at once (default: the processor count)
+  --max-pixels N       refuse images with more pixels than this (default 250000000)
+  --container DIR      the folder holding Quillon/presets.bin
+  --quiet              no progress line
+  --shard K/N          take only the images at positions p with p mod N = K (0 &lt;= K &lt; N)
+  --skip-existing      an output name that holds a whole file already is skipped as done
+  --report FILE        append one JSON line per image to FILE
+
+%1
+Examples:
+  quillon watermark ~/Pictures/trip --to ~/out --text &apos;© {year} {artist}&apos;
+  quillon watermark *.jpg --to out --logo logo.svg --position top-left --size 0.15 \
+      --resize 2048 --strip-location
+  quillon watermark shoot/ --to proofs --text PROOF --tile --angle 30 --opacity 0.3 \
+      --save-preset Proofs
+
+Paths may be given as file:// URLs. Every run takes the images (files given, and the
+images found in folders) in one order, sorted by full path, and names the outputs from
+that whole list: an increment is the position in it, and names that clash within it
+are numbered in list order. Without --shard and --skip-existing a name taken in DIR
+gets the next free &quot;_Watermarked_N&quot;; with either, an existing file is never
+written over: it is skipped as done (--skip-existing) or reported as &quot;exists&quot;.
+
+Exit status: 0 all written or skipped as done, 1 some not written, 2 nothing could start.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--preset cannot be mixed with --text, --logo and the options that go with them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>presets that could not be read are kept in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--save-preset: a preset named &quot;%1&quot; exists (add --replace to replace it)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
