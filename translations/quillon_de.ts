@@ -5,75 +5,75 @@
     <name>QObject</name>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished">Wasserzeichen</translation>
+        <translation>Wasserzeichen</translation>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished">Text</translation>
+        <translation>Text</translation>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild</translation>
     </message>
     <message>
         <source>Strikethrough</source>
-        <translation type="unfinished"></translation>
+        <translation>Durchstreichung</translation>
     </message>
     <message>
         <source>Circle</source>
-        <translation type="unfinished"></translation>
+        <translation>Ellipse</translation>
     </message>
     <message>
         <source>Square</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechteck</translation>
     </message>
     <message>
         <source>Arrow</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfeil</translation>
     </message>
     <message>
         <source>Pixellate</source>
-        <translation type="unfinished"></translation>
+        <translation>Verpixelung</translation>
     </message>
     <message>
         <source>Change Picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild ändern</translation>
     </message>
     <message>
         <source>Show %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 einblenden</translation>
     </message>
     <message>
         <source>Hide %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ausblenden</translation>
     </message>
     <message>
         <source>Change %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ändern</translation>
     </message>
     <message>
         <source>Typing</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingabe</translation>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished">Skalieren</translation>
+        <translation>Größe ändern</translation>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Verschieben</translation>
     </message>
     <message>
         <source>Rotate</source>
-        <translation type="unfinished"></translation>
+        <translation>Drehen</translation>
     </message>
     <message>
         <source>Change Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Deckkraft ändern</translation>
     </message>
     <message>
         <source>Change Shadow</source>
-        <translation type="unfinished"></translation>
+        <translation>Schatten ändern</translation>
     </message>
 </context>
 <context>
@@ -193,11 +193,11 @@ Optionen:
     </message>
     <message>
         <source>Undo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Rückgängig: %1</translation>
     </message>
     <message>
         <source>Redo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederholen: %1</translation>
     </message>
 </context>
 <context>
@@ -398,7 +398,7 @@ Optionen:
     </message>
     <message>
         <source>Repeat across photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Über das Foto wiederholen</translation>
     </message>
 </context>
 <context>
@@ -429,15 +429,15 @@ Optionen:
     </message>
     <message>
         <source>%1 is not used: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wird nicht verwendet: %2</translation>
     </message>
     <message>
         <source>%1 is not a picture Quillon can read</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist kein Bild, das Quillon lesen kann</translation>
     </message>
     <message>
         <source>Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif *.svg)</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif *.svg)</translation>
     </message>
 </context>
 <context>
@@ -491,15 +491,15 @@ Zur Befehlszeile: man quillon.</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished">%1: %2</translation>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>1 file could not be added</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Datei konnte nicht hinzugefügt werden</translation>
     </message>
     <message>
         <source>%1 files could not be added</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Dateien konnten nicht hinzugefügt werden</translation>
     </message>
 </context>
 <context>
@@ -572,19 +572,19 @@ Zur Befehlszeile: man quillon.</translation>
     <name>VQNoticeBar</name>
     <message>
         <source>Message</source>
-        <translation type="unfinished"></translation>
+        <translation>Meldung</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished">Schließen</translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Close the message</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Meldung schließen</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>und %1 weitere</translation>
     </message>
 </context>
 <context>
@@ -692,163 +692,169 @@ Zur Befehlszeile: man quillon.</translation>
     <name>VQPresetStoreAlert</name>
     <message>
         <source>Presets cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben können nicht gelesen werden</translation>
     </message>
     <message>
         <source>Title</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel</translation>
     </message>
     <message>
         <source>What happened</source>
-        <translation type="unfinished"></translation>
+        <translation>Was passiert ist</translation>
     </message>
     <message>
         <source>What happens next</source>
-        <translation type="unfinished"></translation>
+        <translation>Wie es weitergeht</translation>
     </message>
     <message>
         <source>Technical details</source>
-        <translation type="unfinished"></translation>
+        <translation>Technische Details</translation>
     </message>
     <message>
         <source>Technical reason</source>
-        <translation type="unfinished"></translation>
+        <translation>Technischer Grund</translation>
     </message>
     <message>
         <source>Problem</source>
-        <translation type="unfinished"></translation>
+        <translation>Problem</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished">Beenden</translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>Keep working</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiterarbeiten</translation>
     </message>
     <message>
         <source>Quillon cannot read your presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon kann Ihre Vorgaben nicht lesen</translation>
     </message>
     <message>
         <source>The file that keeps your presets cannot be read:
 %1
 
 %2 Nothing has been changed or deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei mit Ihren Vorgaben kann nicht gelesen werden:
+%1
+
+%2 Es wurde nichts geändert oder gelöscht.</translation>
     </message>
     <message>
         <source>Keep Working moves the file aside as “%1”, in the same folder, and starts with a new Default preset. The pictures of its watermarks stay where they are. Quit leaves everything as it is.</source>
-        <translation type="unfinished"></translation>
+        <translation>„Mit neuen Vorgaben weiterarbeiten“ legt die Datei als „%1“ im selben Ordner beiseite und beginnt mit einer neuen Vorgabe „Default“. Die Bilder ihrer Wasserzeichen bleiben, wo sie sind. „Beenden“ lässt alles, wie es ist.</translation>
     </message>
     <message>
         <source>Keep Working with New Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit neuen Vorgaben weiterarbeiten</translation>
     </message>
     <message>
         <source>Your presets file was changed and cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Vorgabendatei wurde geändert und kann nicht gelesen werden</translation>
     </message>
     <message>
         <source>Another program wrote the file that keeps your presets, and Quillon cannot read it now:
 %1
 
 %2 The presets in this window are as they were, and nothing has been saved over the file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein anderes Programm hat die Datei mit Ihren Vorgaben geschrieben, und Quillon kann sie jetzt nicht lesen:
+%1
+
+%2 Die Vorgaben in diesem Fenster sind unverändert, und nichts wurde über die Datei gespeichert.</translation>
     </message>
     <message>
         <source>Keep Working moves that file aside as “%1”, in the same folder, and saves the presets of this window. Quit leaves the file as it is; changes made in this window since it was last saved are then lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>„Weiterarbeiten“ legt diese Datei als „%1“ im selben Ordner beiseite und speichert die Vorgaben dieses Fensters. „Beenden“ lässt die Datei, wie sie ist; Änderungen, die seit dem letzten Speichern in diesem Fenster gemacht wurden, gehen dann verloren.</translation>
     </message>
     <message>
         <source>Keep Working</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiterarbeiten</translation>
     </message>
     <message>
         <source>No further reason was given.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde kein weiterer Grund angegeben.</translation>
     </message>
     <message>
         <source>Quillon is not allowed to read it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon darf sie nicht lesen.</translation>
     </message>
     <message>
         <source>It looks cut short, as a crash or a full disk can leave a file while it is written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie scheint abgeschnitten, wie es ein Absturz oder ein voller Datenträger beim Schreiben einer Datei hinterlassen kann.</translation>
     </message>
     <message>
         <source>It is not a presets file: another program may have written over it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie ist keine Vorgabendatei: Ein anderes Programm hat sie vielleicht überschrieben.</translation>
     </message>
     <message>
         <source>It holds something other than a list of presets.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie enthält etwas anderes als eine Liste von Vorgaben.</translation>
     </message>
     <message>
         <source>It holds kinds of content this version of Quillon does not know, perhaps from a newer version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie enthält Inhalte, die diese Version von Quillon nicht kennt, vielleicht aus einer neueren Version.</translation>
     </message>
     <message>
         <source>Its content is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihr Inhalt ist beschädigt.</translation>
     </message>
     <message>
         <source>The file could not be moved aside (%1). Nothing was changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei konnte nicht beiseitegelegt werden (%1). Es wurde nichts geändert.</translation>
     </message>
 </context>
 <context>
     <name>VQPresetStoreBanner</name>
     <message>
         <source>Presets not saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben nicht gespeichert</translation>
     </message>
     <message>
         <source>Title</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel</translation>
     </message>
     <message>
         <source>Why</source>
-        <translation type="unfinished"></translation>
+        <translation>Grund</translation>
     </message>
     <message>
         <source>Try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Erneut versuchen</translation>
     </message>
     <message>
         <source>Changes to your presets cannot be saved now</source>
-        <translation type="unfinished"></translation>
+        <translation>Änderungen an Ihren Vorgaben können jetzt nicht gespeichert werden</translation>
     </message>
     <message>
         <source>Quillon cannot write %1: %2. Your changes stay in this window and in Undo, and are saved as soon as the file can be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon kann %1 nicht schreiben: %2. Ihre Änderungen bleiben in diesem Fenster und unter „Rückgängig“ erhalten und werden gespeichert, sobald die Datei geschrieben werden kann.</translation>
     </message>
     <message>
         <source>Try Again</source>
-        <translation type="unfinished"></translation>
+        <translation>Erneut versuchen</translation>
     </message>
     <message>
         <source>Pictures missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder fehlen</translation>
     </message>
     <message>
         <source>The picture of one watermark is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Bild eines Wasserzeichens fehlt</translation>
     </message>
     <message numerus="yes">
         <source>The pictures of %n watermarks are missing</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Das Bild von %n Wasserzeichen fehlt</numerusform>
+            <numerusform>Die Bilder von %n Wasserzeichen fehlen</numerusform>
         </translation>
     </message>
     <message>
         <source>Missing from %1. A watermark without its picture shows nothing until a picture is chosen for it again; the presets themselves are intact.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlt in %1. Ein Wasserzeichen ohne sein Bild zeigt nichts an, bis wieder ein Bild dafür ausgewählt wird; die Vorgaben selbst sind unversehrt.</translation>
     </message>
     <message>
         <source>Dismiss</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausblenden</translation>
     </message>
 </context>
 <context>
@@ -1020,7 +1026,7 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>presets that could not be read are kept in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben, die nicht gelesen werden konnten, werden in %1 aufbewahrt</translation>
     </message>
 </context>
 <context>
@@ -1141,71 +1147,71 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>Quit while saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Während des Speicherns beenden</translation>
     </message>
     <message>
         <source>Keep Working</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiterarbeiten</translation>
     </message>
     <message>
         <source>Keep working</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiterarbeiten</translation>
     </message>
     <message>
         <source>Stop and Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen und beenden</translation>
     </message>
     <message>
         <source>Stop saving and quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Speichern abbrechen und beenden</translation>
     </message>
     <message>
         <source>Finish, Then Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertigstellen, dann beenden</translation>
     </message>
     <message>
         <source>Finish saving, then quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Speichern fertigstellen, dann beenden</translation>
     </message>
     <message>
         <source>Show in Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Ordner zeigen</translation>
     </message>
     <message>
         <source>Show the saved images in their folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Die gespeicherten Bilder in ihrem Ordner zeigen</translation>
     </message>
     <message>
         <source>Quillon quits when the images are saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon wird beendet, sobald die Bilder gespeichert sind</translation>
     </message>
     <message>
         <source>Stopping: the images being written are finished first</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird abgebrochen: Die Bilder, die gerade geschrieben werden, werden zuerst fertiggestellt</translation>
     </message>
     <message>
         <source>The save is not finished: %1 of %2 images are written. Quit anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Speichern ist nicht abgeschlossen: %1 von %2 Bildern sind geschrieben. Trotzdem beenden?</translation>
     </message>
     <message>
         <source>%1 of %2 saved</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2 gespeichert</translation>
     </message>
     <message>
         <source>1 image could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Bild konnte nicht gespeichert werden</translation>
     </message>
     <message>
         <source>%1 images could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Bilder konnten nicht gespeichert werden</translation>
     </message>
     <message>
         <source>%1; these were not:</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; diese nicht:</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished">Beenden</translation>
+        <translation>Beenden</translation>
     </message>
 </context>
 <context>
@@ -1399,70 +1405,70 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     </message>
     <message>
         <source>{…}</source>
-        <translation type="unfinished"></translation>
+        <translation>{…}</translation>
     </message>
     <message>
         <source>Insert a value from the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Einen Wert aus dem Foto einfügen</translation>
     </message>
     <message>
         <source>Insert a value filled in from each photo: its file name, date, camera, lens, author or copyright</source>
-        <translation type="unfinished"></translation>
+        <translation>Einen Wert einfügen, der aus jedem Foto übernommen wird: Dateiname, Datum, Kamera, Objektiv, Urheber oder Copyright</translation>
     </message>
     <message>
         <source>Repeat across photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Über das Foto wiederholen</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname</translation>
     </message>
     <message>
         <source>Date Taken</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufnahmedatum</translation>
     </message>
     <message>
         <source>Year Taken</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufnahmejahr</translation>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Kamera</translation>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Objektiv</translation>
     </message>
     <message>
         <source>Author</source>
-        <translation type="unfinished"></translation>
+        <translation>Urheber</translation>
     </message>
     <message>
         <source>Copyright Notice</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright-Vermerk</translation>
     </message>
 </context>
 <context>
     <name>VQTileSettingsControls</name>
     <message>
         <source>Repeat across photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Über das Foto wiederholen</translation>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>Winkel</translation>
     </message>
     <message>
         <source>Angle of the tiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Winkel der Kacheln</translation>
     </message>
     <message>
         <source>Spacing</source>
-        <translation type="unfinished"></translation>
+        <translation>Abstand</translation>
     </message>
     <message>
         <source>Spacing between the tiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Abstand zwischen den Kacheln</translation>
     </message>
 </context>
 <context>
@@ -1476,59 +1482,59 @@ import   fügt die Vorgabe einer JSON-Datei dem Speicher hinzu
     <name>VQUndoHistory</name>
     <message>
         <source>Typing</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingabe</translation>
     </message>
     <message>
         <source>Add Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben hinzufügen</translation>
     </message>
     <message>
         <source>Add Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgabe hinzufügen</translation>
     </message>
     <message>
         <source>Remove Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben entfernen</translation>
     </message>
     <message>
         <source>Remove Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgabe entfernen</translation>
     </message>
     <message>
         <source>Reorder Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben neu anordnen</translation>
     </message>
     <message>
         <source>Change Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben ändern</translation>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgabe umbenennen</translation>
     </message>
     <message>
         <source>Change Resizing</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierung ändern</translation>
     </message>
     <message>
         <source>Change Location Data</source>
-        <translation type="unfinished"></translation>
+        <translation>Standortdaten ändern</translation>
     </message>
     <message>
         <source>Add %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hinzufügen</translation>
     </message>
     <message>
         <source>Remove %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entfernen</translation>
     </message>
     <message>
         <source>Reorder Watermarks</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasserzeichen neu anordnen</translation>
     </message>
     <message>
         <source>Change Watermarks</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasserzeichen ändern</translation>
     </message>
 </context>
 <context>
@@ -1682,19 +1688,63 @@ written over: it is skipped as done (--skip-existing) or reported as &quot;exist
 
 Exit status: 0 all written or skipped as done, 1 some not written, 2 nothing could start.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: quillon watermark PATH... --to DIR [OPTIONEN]
+        quillon watermark PATH... --to DIR --text TEXT | --logo FILE [MARKEN-OPTIONEN]
+
+Versieht jede Bilddatei und jedes Bild in jedem Ordner (Unterordner eingeschlossen)
+mit Wasserzeichen, nach einer gespeicherten Vorgabe oder nach den von den Optionen
+beschriebenen Marken, und schreibt die Ergebnisse in ihrem eigenen Format nach DIR.
+In DIR wird nie etwas überschrieben: an einen schon vergebenen Namen wird
+„_Watermarked_N“ angehängt.
+
+Optionen:
+  --to DIR             der Ordner, in den geschrieben wird (muss existieren)
+  --preset NAME        die anzuwendende Vorgabe (Standard: die erste gespeicherte Vorgabe)
+  --pattern TOKENS     Ausgabenamen aus kommagetrennten Bausteinen: filename, increment,
+                       date oder beliebiger Text (z. B. filename,-,increment)
+  --digits N           Mindestanzahl der Stellen des Zählers (Standard 3)
+  --date-style 0|1|2   kurzes Datum, mittleres Datum oder langes Datum mit Uhrzeit (Standard 0)
+  --jobs N             gleichzeitig geschriebene Bilder (Standard: Anzahl der Prozessoren)
+  --max-pixels N       Bilder mit mehr Pixeln als diesen ablehnen (Standard 250000000)
+  --container DIR      der Ordner, der Quillon/presets.bin enthält
+  --quiet              keine Fortschrittszeile
+  --shard K/N          nur die Bilder an Positionen p mit p mod N = K nehmen (0 &lt;= K &lt; N)
+  --skip-existing      ein Ausgabename, der schon eine vollständige Datei enthält, wird
+                       als erledigt übersprungen
+  --report FILE        pro Bild eine JSON-Zeile an FILE anhängen
+
+%1
+Beispiele:
+  quillon watermark ~/Pictures/trip --to ~/out --text &apos;© {year} {artist}&apos;
+  quillon watermark *.jpg --to out --logo logo.svg --position top-left --size 0.15 \
+      --resize 2048 --strip-location
+  quillon watermark shoot/ --to proofs --text PROOF --tile --angle 30 --opacity 0.3 \
+      --save-preset Proofs
+
+Pfade können als file://-URLs angegeben werden. Jeder Lauf nimmt die Bilder (angegebene
+Dateien und in Ordnern gefundene Bilder) in einer Reihenfolge, nach vollständigem Pfad
+sortiert, und benennt die Ausgaben nach dieser ganzen Liste: ein Zähler ist die Position
+darin, und Namen, die darin zusammenfallen, werden in Listenreihenfolge nummeriert. Ohne
+--shard und --skip-existing erhält ein in DIR schon vergebener Name das nächste freie
+„_Watermarked_N“; mit einer der beiden Optionen wird eine vorhandene Datei nie
+überschrieben: sie wird als erledigt übersprungen (--skip-existing) oder als „exists“
+gemeldet.
+
+Exit-Status: 0 alles geschrieben oder als erledigt übersprungen, 1 einige nicht geschrieben,
+2 nichts konnte beginnen.
+</translation>
     </message>
     <message>
         <source>--preset cannot be mixed with --text, --logo and the options that go with them</source>
-        <translation type="unfinished"></translation>
+        <translation>--preset kann nicht mit --text, --logo und den dazugehörigen Optionen kombiniert werden</translation>
     </message>
     <message>
         <source>presets that could not be read are kept in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorgaben, die nicht gelesen werden konnten, werden in %1 aufbewahrt</translation>
     </message>
     <message>
         <source>--save-preset: a preset named &quot;%1&quot; exists (add --replace to replace it)</source>
-        <translation type="unfinished"></translation>
+        <translation>--save-preset: eine Vorgabe namens „%1“ existiert bereits (--replace hinzufügen, um sie zu ersetzen)</translation>
     </message>
 </context>
 <context>

@@ -5,75 +5,75 @@
     <name>QObject</name>
     <message>
         <source>Watermark</source>
-        <translation type="unfinished">Filigrane</translation>
+        <translation>un filigrane</translation>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished">Texte</translation>
+        <translation>un texte</translation>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>une image</translation>
     </message>
     <message>
         <source>Strikethrough</source>
-        <translation type="unfinished"></translation>
+        <translation>un barré</translation>
     </message>
     <message>
         <source>Circle</source>
-        <translation type="unfinished"></translation>
+        <translation>une ellipse</translation>
     </message>
     <message>
         <source>Square</source>
-        <translation type="unfinished"></translation>
+        <translation>un rectangle</translation>
     </message>
     <message>
         <source>Arrow</source>
-        <translation type="unfinished"></translation>
+        <translation>une flèche</translation>
     </message>
     <message>
         <source>Pixellate</source>
-        <translation type="unfinished"></translation>
+        <translation>une pixellisation</translation>
     </message>
     <message>
         <source>Change Picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Changer l’image</translation>
     </message>
     <message>
         <source>Show %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher %1</translation>
     </message>
     <message>
         <source>Hide %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Masquer %1</translation>
     </message>
     <message>
         <source>Change %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier %1</translation>
     </message>
     <message>
         <source>Typing</source>
-        <translation type="unfinished"></translation>
+        <translation>Saisie</translation>
     </message>
     <message>
         <source>Resize</source>
-        <translation type="unfinished">Taille</translation>
+        <translation>Redimensionner</translation>
     </message>
     <message>
         <source>Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Déplacer</translation>
     </message>
     <message>
         <source>Rotate</source>
-        <translation type="unfinished"></translation>
+        <translation>Faire pivoter</translation>
     </message>
     <message>
         <source>Change Opacity</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier l’opacité</translation>
     </message>
     <message>
         <source>Change Shadow</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier l’ombre</translation>
     </message>
 </context>
 <context>
@@ -193,11 +193,11 @@ Options :
     </message>
     <message>
         <source>Undo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler : %1</translation>
     </message>
     <message>
         <source>Redo %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir : %1</translation>
     </message>
 </context>
 <context>
@@ -398,7 +398,7 @@ Options :
     </message>
     <message>
         <source>Repeat across photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Répéter sur toute la photo</translation>
     </message>
 </context>
 <context>
@@ -429,15 +429,15 @@ Options :
     </message>
     <message>
         <source>%1 is not used: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 n’est pas utilisé : %2</translation>
     </message>
     <message>
         <source>%1 is not a picture Quillon can read</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 n’est pas une image que Quillon sait lire</translation>
     </message>
     <message>
         <source>Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif *.svg)</source>
-        <translation type="unfinished"></translation>
+        <translation>Images (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp *.heic *.avif *.svg)</translation>
     </message>
 </context>
 <context>
@@ -491,15 +491,15 @@ La ligne de commande : man quillon.</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished">%1 : %2</translation>
+        <translation>%1 : %2</translation>
     </message>
     <message>
         <source>1 file could not be added</source>
-        <translation type="unfinished"></translation>
+        <translation>1 fichier n’a pas pu être ajouté</translation>
     </message>
     <message>
         <source>%1 files could not be added</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 fichiers n’ont pas pu être ajoutés</translation>
     </message>
 </context>
 <context>
@@ -572,19 +572,19 @@ La ligne de commande : man quillon.</translation>
     <name>VQNoticeBar</name>
     <message>
         <source>Message</source>
-        <translation type="unfinished"></translation>
+        <translation>Message</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished">Fermer</translation>
+        <translation>Fermer</translation>
     </message>
     <message>
         <source>Close the message</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer le message</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>et %1 de plus</translation>
     </message>
 </context>
 <context>
@@ -692,163 +692,169 @@ La ligne de commande : man quillon.</translation>
     <name>VQPresetStoreAlert</name>
     <message>
         <source>Presets cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de lire les préréglages</translation>
     </message>
     <message>
         <source>Title</source>
-        <translation type="unfinished"></translation>
+        <translation>Titre</translation>
     </message>
     <message>
         <source>What happened</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce qui s’est passé</translation>
     </message>
     <message>
         <source>What happens next</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce qui va se passer</translation>
     </message>
     <message>
         <source>Technical details</source>
-        <translation type="unfinished"></translation>
+        <translation>Détails techniques</translation>
     </message>
     <message>
         <source>Technical reason</source>
-        <translation type="unfinished"></translation>
+        <translation>Raison technique</translation>
     </message>
     <message>
         <source>Problem</source>
-        <translation type="unfinished"></translation>
+        <translation>Problème</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished">Quitter</translation>
+        <translation>Quitter</translation>
     </message>
     <message>
         <source>Keep working</source>
-        <translation type="unfinished"></translation>
+        <translation>Continuer à travailler</translation>
     </message>
     <message>
         <source>Quillon cannot read your presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon ne peut pas lire vos préréglages</translation>
     </message>
     <message>
         <source>The file that keeps your presets cannot be read:
 %1
 
 %2 Nothing has been changed or deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier qui contient vos préréglages ne peut pas être lu :
+%1
+
+%2 Rien n’a été modifié ni supprimé.</translation>
     </message>
     <message>
         <source>Keep Working moves the file aside as “%1”, in the same folder, and starts with a new Default preset. The pictures of its watermarks stay where they are. Quit leaves everything as it is.</source>
-        <translation type="unfinished"></translation>
+        <translation>« Continuer avec de nouveaux préréglages » met le fichier de côté sous le nom « %1 », dans le même dossier, et repart d’un nouveau préréglage « Default ». Les images de ses filigranes restent où elles sont. « Quitter » laisse tout en l’état.</translation>
     </message>
     <message>
         <source>Keep Working with New Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Continuer avec de nouveaux préréglages</translation>
     </message>
     <message>
         <source>Your presets file was changed and cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>Votre fichier de préréglages a été modifié et ne peut pas être lu</translation>
     </message>
     <message>
         <source>Another program wrote the file that keeps your presets, and Quillon cannot read it now:
 %1
 
 %2 The presets in this window are as they were, and nothing has been saved over the file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un autre programme a écrit le fichier qui contient vos préréglages, et Quillon ne peut plus le lire :
+%1
+
+%2 Les préréglages de cette fenêtre sont restés tels quels, et rien n’a été enregistré par-dessus le fichier.</translation>
     </message>
     <message>
         <source>Keep Working moves that file aside as “%1”, in the same folder, and saves the presets of this window. Quit leaves the file as it is; changes made in this window since it was last saved are then lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>« Continuer » met ce fichier de côté sous le nom « %1 », dans le même dossier, et enregistre les préréglages de cette fenêtre. « Quitter » laisse le fichier en l’état ; les modifications faites dans cette fenêtre depuis le dernier enregistrement sont alors perdues.</translation>
     </message>
     <message>
         <source>Keep Working</source>
-        <translation type="unfinished"></translation>
+        <translation>Continuer</translation>
     </message>
     <message>
         <source>No further reason was given.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune autre raison n’a été donnée.</translation>
     </message>
     <message>
         <source>Quillon is not allowed to read it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon n’a pas le droit de le lire.</translation>
     </message>
     <message>
         <source>It looks cut short, as a crash or a full disk can leave a file while it is written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il semble tronqué, comme peut l’être un fichier interrompu en cours d’écriture par un plantage ou un disque plein.</translation>
     </message>
     <message>
         <source>It is not a presets file: another program may have written over it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce n’est pas un fichier de préréglages : un autre programme l’a peut-être écrasé.</translation>
     </message>
     <message>
         <source>It holds something other than a list of presets.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il contient autre chose qu’une liste de préréglages.</translation>
     </message>
     <message>
         <source>It holds kinds of content this version of Quillon does not know, perhaps from a newer version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il contient des types de contenu que cette version de Quillon ne connaît pas, peut-être d’une version plus récente.</translation>
     </message>
     <message>
         <source>Its content is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Son contenu est endommagé.</translation>
     </message>
     <message>
         <source>The file could not be moved aside (%1). Nothing was changed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier n’a pas pu être mis de côté (%1). Rien n’a été modifié.</translation>
     </message>
 </context>
 <context>
     <name>VQPresetStoreBanner</name>
     <message>
         <source>Presets not saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Préréglages non enregistrés</translation>
     </message>
     <message>
         <source>Title</source>
-        <translation type="unfinished"></translation>
+        <translation>Titre</translation>
     </message>
     <message>
         <source>Why</source>
-        <translation type="unfinished"></translation>
+        <translation>Raison</translation>
     </message>
     <message>
         <source>Try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Réessayer</translation>
     </message>
     <message>
         <source>Changes to your presets cannot be saved now</source>
-        <translation type="unfinished"></translation>
+        <translation>Les modifications de vos préréglages ne peuvent pas être enregistrées pour l’instant</translation>
     </message>
     <message>
         <source>Quillon cannot write %1: %2. Your changes stay in this window and in Undo, and are saved as soon as the file can be written.</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon ne peut pas écrire %1 : %2. Vos modifications restent dans cette fenêtre et dans « Annuler », et sont enregistrées dès que le fichier peut être écrit.</translation>
     </message>
     <message>
         <source>Try Again</source>
-        <translation type="unfinished"></translation>
+        <translation>Réessayer</translation>
     </message>
     <message>
         <source>Pictures missing</source>
-        <translation type="unfinished"></translation>
+        <translation>Images manquantes</translation>
     </message>
     <message>
         <source>The picture of one watermark is missing</source>
-        <translation type="unfinished"></translation>
+        <translation>L’image d’un filigrane est manquante</translation>
     </message>
     <message numerus="yes">
         <source>The pictures of %n watermarks are missing</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>L’image de %n filigrane est manquante</numerusform>
+            <numerusform>Les images de %n filigranes sont manquantes</numerusform>
         </translation>
     </message>
     <message>
         <source>Missing from %1. A watermark without its picture shows nothing until a picture is chosen for it again; the presets themselves are intact.</source>
-        <translation type="unfinished"></translation>
+        <translation>Absente de %1. Un filigrane sans son image n’affiche rien tant qu’une image n’est pas de nouveau choisie pour lui ; les préréglages eux-mêmes sont intacts.</translation>
     </message>
     <message>
         <source>Dismiss</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorer</translation>
     </message>
 </context>
 <context>
@@ -1020,7 +1026,7 @@ import   ajoute au stock le préréglage d’un fichier JSON
     </message>
     <message>
         <source>presets that could not be read are kept in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>les préréglages qui n’ont pas pu être lus sont conservés dans %1</translation>
     </message>
 </context>
 <context>
@@ -1141,71 +1147,71 @@ import   ajoute au stock le préréglage d’un fichier JSON
     </message>
     <message>
         <source>Quit while saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitter pendant l’enregistrement</translation>
     </message>
     <message>
         <source>Keep Working</source>
-        <translation type="unfinished"></translation>
+        <translation>Continuer</translation>
     </message>
     <message>
         <source>Keep working</source>
-        <translation type="unfinished"></translation>
+        <translation>Continuer à travailler</translation>
     </message>
     <message>
         <source>Stop and Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter et quitter</translation>
     </message>
     <message>
         <source>Stop saving and quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter l’enregistrement et quitter</translation>
     </message>
     <message>
         <source>Finish, Then Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminer, puis quitter</translation>
     </message>
     <message>
         <source>Finish saving, then quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminer l’enregistrement, puis quitter</translation>
     </message>
     <message>
         <source>Show in Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher dans le dossier</translation>
     </message>
     <message>
         <source>Show the saved images in their folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher les images enregistrées dans leur dossier</translation>
     </message>
     <message>
         <source>Quillon quits when the images are saved</source>
-        <translation type="unfinished"></translation>
+        <translation>Quillon se fermera une fois les images enregistrées</translation>
     </message>
     <message>
         <source>Stopping: the images being written are finished first</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêt en cours : les images en cours d’écriture sont d’abord terminées</translation>
     </message>
     <message>
         <source>The save is not finished: %1 of %2 images are written. Quit anyway?</source>
-        <translation type="unfinished"></translation>
+        <translation>L’enregistrement n’est pas terminé : %1 images sur %2 sont écrites. Quitter quand même ?</translation>
     </message>
     <message>
         <source>%1 of %2 saved</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 sur %2 enregistrées</translation>
     </message>
     <message>
         <source>1 image could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>1 image n’a pas pu être enregistrée</translation>
     </message>
     <message>
         <source>%1 images could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 images n’ont pas pu être enregistrées</translation>
     </message>
     <message>
         <source>%1; these were not:</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ; celles-ci non :</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished">Quitter</translation>
+        <translation>Quitter</translation>
     </message>
 </context>
 <context>
@@ -1399,70 +1405,70 @@ import   ajoute au stock le préréglage d’un fichier JSON
     </message>
     <message>
         <source>{…}</source>
-        <translation type="unfinished"></translation>
+        <translation>{…}</translation>
     </message>
     <message>
         <source>Insert a value from the photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Insérer une valeur de la photo</translation>
     </message>
     <message>
         <source>Insert a value filled in from each photo: its file name, date, camera, lens, author or copyright</source>
-        <translation type="unfinished"></translation>
+        <translation>Insérer une valeur tirée de chaque photo : son nom de fichier, sa date, son appareil, son objectif, son auteur ou son copyright</translation>
     </message>
     <message>
         <source>Repeat across photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Répéter sur toute la photo</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom de fichier</translation>
     </message>
     <message>
         <source>Date Taken</source>
-        <translation type="unfinished"></translation>
+        <translation>Date de prise de vue</translation>
     </message>
     <message>
         <source>Year Taken</source>
-        <translation type="unfinished"></translation>
+        <translation>Année de prise de vue</translation>
     </message>
     <message>
         <source>Camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Appareil photo</translation>
     </message>
     <message>
         <source>Lens</source>
-        <translation type="unfinished"></translation>
+        <translation>Objectif</translation>
     </message>
     <message>
         <source>Author</source>
-        <translation type="unfinished"></translation>
+        <translation>Auteur</translation>
     </message>
     <message>
         <source>Copyright Notice</source>
-        <translation type="unfinished"></translation>
+        <translation>Mention de copyright</translation>
     </message>
 </context>
 <context>
     <name>VQTileSettingsControls</name>
     <message>
         <source>Repeat across photo</source>
-        <translation type="unfinished"></translation>
+        <translation>Répéter sur toute la photo</translation>
     </message>
     <message>
         <source>Angle</source>
-        <translation type="unfinished"></translation>
+        <translation>Angle</translation>
     </message>
     <message>
         <source>Angle of the tiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Angle des répétitions</translation>
     </message>
     <message>
         <source>Spacing</source>
-        <translation type="unfinished"></translation>
+        <translation>Espacement</translation>
     </message>
     <message>
         <source>Spacing between the tiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Espacement entre les répétitions</translation>
     </message>
 </context>
 <context>
@@ -1476,59 +1482,59 @@ import   ajoute au stock le préréglage d’un fichier JSON
     <name>VQUndoHistory</name>
     <message>
         <source>Typing</source>
-        <translation type="unfinished"></translation>
+        <translation>Saisie</translation>
     </message>
     <message>
         <source>Add Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter des préréglages</translation>
     </message>
     <message>
         <source>Add Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un préréglage</translation>
     </message>
     <message>
         <source>Remove Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer des préréglages</translation>
     </message>
     <message>
         <source>Remove Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer un préréglage</translation>
     </message>
     <message>
         <source>Reorder Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Réordonner les préréglages</translation>
     </message>
     <message>
         <source>Change Presets</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier les préréglages</translation>
     </message>
     <message>
         <source>Rename Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Renommer le préréglage</translation>
     </message>
     <message>
         <source>Change Resizing</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier le redimensionnement</translation>
     </message>
     <message>
         <source>Change Location Data</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier les données de localisation</translation>
     </message>
     <message>
         <source>Add %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter %1</translation>
     </message>
     <message>
         <source>Remove %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer %1</translation>
     </message>
     <message>
         <source>Reorder Watermarks</source>
-        <translation type="unfinished"></translation>
+        <translation>Réordonner les filigranes</translation>
     </message>
     <message>
         <source>Change Watermarks</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier les filigranes</translation>
     </message>
 </context>
 <context>
@@ -1682,19 +1688,63 @@ written over: it is skipped as done (--skip-existing) or reported as &quot;exist
 
 Exit status: 0 all written or skipped as done, 1 some not written, 2 nothing could start.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Usage : quillon watermark PATH... --to DIR [OPTIONS]
+        quillon watermark PATH... --to DIR --text TEXT | --logo FILE [OPTIONS DE MARQUE]
+
+Applique un filigrane à chaque fichier image et à chaque image de chaque dossier
+(sous-dossiers compris), selon un préréglage enregistré ou selon les marques décrites
+par les options, et écrit les résultats dans DIR, chacun dans son propre format. Rien
+n’est jamais écrasé dans DIR : à un nom déjà pris s’ajoute « _Watermarked_N ».
+
+Options :
+  --to DIR             le dossier où écrire (doit exister)
+  --preset NAME        le préréglage à appliquer (par défaut : le premier enregistré)
+  --pattern TOKENS     noms de sortie formés d’éléments séparés par des virgules :
+                       filename, increment, date ou tout texte littéral
+                       (p. ex. filename,-,increment)
+  --digits N           nombre minimal de chiffres du compteur (par défaut 3)
+  --date-style 0|1|2   date courte, date moyenne, ou date longue et heure (par défaut 0)
+  --jobs N             images écrites en même temps (par défaut : le nombre de processeurs)
+  --max-pixels N       refuser les images de plus de pixels que cela (par défaut 250000000)
+  --container DIR      le dossier qui contient Quillon/presets.bin
+  --quiet              pas de ligne de progression
+  --shard K/N          ne prendre que les images aux positions p telles que p mod N = K
+                       (0 &lt;= K &lt; N)
+  --skip-existing      un nom de sortie qui contient déjà un fichier complet est ignoré
+                       comme déjà traité
+  --report FILE        ajouter à FILE une ligne JSON par image
+
+%1
+Exemples :
+  quillon watermark ~/Pictures/trip --to ~/out --text &apos;© {year} {artist}&apos;
+  quillon watermark *.jpg --to out --logo logo.svg --position top-left --size 0.15 \
+      --resize 2048 --strip-location
+  quillon watermark shoot/ --to proofs --text PROOF --tile --angle 30 --opacity 0.3 \
+      --save-preset Proofs
+
+Les chemins peuvent être donnés sous forme d’URL file://. Chaque exécution prend les
+images (fichiers indiqués et images trouvées dans les dossiers) dans un seul ordre, trié
+par chemin complet, et nomme les sorties d’après cette liste entière : un compteur est la
+position dans la liste, et les noms qui s’y répètent sont numérotés dans l’ordre de la
+liste. Sans --shard ni --skip-existing, un nom déjà pris dans DIR reçoit le
+« _Watermarked_N » libre suivant ; avec l’une ou l’autre, un fichier existant n’est jamais
+écrasé : il est ignoré comme déjà traité (--skip-existing) ou signalé comme « exists ».
+
+Code de sortie : 0 tout écrit ou ignoré comme déjà traité, 1 certaines non écrites,
+2 rien n’a pu démarrer.
+</translation>
     </message>
     <message>
         <source>--preset cannot be mixed with --text, --logo and the options that go with them</source>
-        <translation type="unfinished"></translation>
+        <translation>--preset ne peut pas être combiné avec --text, --logo et les options qui les accompagnent</translation>
     </message>
     <message>
         <source>presets that could not be read are kept in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>les préréglages qui n’ont pas pu être lus sont conservés dans %1</translation>
     </message>
     <message>
         <source>--save-preset: a preset named &quot;%1&quot; exists (add --replace to replace it)</source>
-        <translation type="unfinished"></translation>
+        <translation>--save-preset : un préréglage nommé « %1 » existe déjà (ajoutez --replace pour le remplacer)</translation>
     </message>
 </context>
 <context>
