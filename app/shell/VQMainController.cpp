@@ -70,6 +70,8 @@ VQMainController::~VQMainController()
     VQNotificationCenter::defaultCenter().removeObserver(this);
     // The window's content must not reach the importer while the window is half destroyed.
     m_importer->unwatchDrops();
+    if (m_window)
+        m_window->removeEventFilter(this);
     delete m_fileInfo;
     delete m_window;
 }
@@ -432,7 +434,9 @@ VQSaveProgressController *VQMainController::saveProgress() const { return m_save
 bool VQMainController::eventFilter(QObject *watched, QEvent *event)
 {
     // Closing the window quits; while a batch is being saved the sheet asks first.
-    if (watched == m_window && event->type() == QEvent::Close && m_saveProgress && m_saveProgress->isSaving()) {
+    // The type first: while the window is destroyed its events reach here, and the window is
+    // then no longer a VQWindow to compare with.
+    if (event->type() == QEvent::Close && watched == m_window && m_saveProgress && m_saveProgress->isSaving()) {
         event->ignore();
         m_window->show();
         m_window->raise();

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 class VQWindowButtonLayout
 {
 public:
@@ -42,5 +44,12 @@ public:
     // kwinrc's TitlebarDoubleClickCommand: "Maximize", "Minimize", "Nothing", ….
     static DoubleClick kwinDoubleClick(const QString &value);
 
-    bool operator==(const VQWindowButtonLayout &other) const = default;
+    // Element by element: Qt's own list comparison hands an empty list's null data to
+    // memcmp, which the undefined-behaviour checks refuse.
+    bool operator==(const VQWindowButtonLayout &other) const
+    {
+        return std::equal(left.cbegin(), left.cend(), other.left.cbegin(), other.left.cend())
+            && std::equal(right.cbegin(), right.cend(), other.right.cbegin(), other.right.cend())
+            && doubleClick == other.doubleClick;
+    }
 };

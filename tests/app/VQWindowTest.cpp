@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(WindowTest, IsFramelessWhateverTheCallerAsks)
@@ -144,6 +146,8 @@ TEST(WindowTest, MaximiseResetsHoverRenamesAndDoubleClickFollowsTheDesktop)
 TEST(WindowButtonLayoutTest, ReadsTheDesktopsForms)
 {
     using B = VQWindowButtonLayout::Button;
+    // Compared as vectors: Qt's list comparison hands an empty list's null data to memcmp.
+    const auto v = [](const QList<B> &list) { return std::vector<B>(list.cbegin(), list.cend()); };
     struct Case {
         const char *gnome;
         QList<B> left, right;
@@ -162,8 +166,8 @@ TEST(WindowButtonLayoutTest, ReadsTheDesktopsForms)
     for (const Case &c : gnome) {
         SCOPED_TRACE(c.gnome);
         const VQWindowButtonLayout layout = VQWindowButtonLayout::fromGnome(QString::fromLatin1(c.gnome));
-        EXPECT_EQ(layout.left, c.left);
-        EXPECT_EQ(layout.right, c.right);
+        EXPECT_EQ(v(layout.left), v(c.left));
+        EXPECT_EQ(v(layout.right), v(c.right));
     }
     struct KCase {
         const char *left, *right;
@@ -178,8 +182,8 @@ TEST(WindowButtonLayoutTest, ReadsTheDesktopsForms)
     for (const KCase &c : kwin) {
         SCOPED_TRACE(std::string(c.left) + "|" + c.right);
         const VQWindowButtonLayout layout = VQWindowButtonLayout::fromKWin(QString::fromLatin1(c.left), QString::fromLatin1(c.right));
-        EXPECT_EQ(layout.left, c.wantLeft);
-        EXPECT_EQ(layout.right, c.wantRight);
+        EXPECT_EQ(v(layout.left), v(c.wantLeft));
+        EXPECT_EQ(v(layout.right), v(c.wantRight));
     }
     using D = VQWindowButtonLayout::DoubleClick;
     EXPECT_EQ(VQWindowButtonLayout::gnomeDoubleClick("toggle-maximize"), D::ToggleMaximise);
@@ -192,7 +196,7 @@ TEST(WindowButtonLayoutTest, ReadsTheDesktopsForms)
 
     // The override reads the same form, ahead of any desktop.
     qputenv("QUILLON_BUTTON_LAYOUT", "close:");
-    EXPECT_EQ(VQWindowButtonLayout::read().left, QList<B>{B::Close});
+    EXPECT_EQ(v(VQWindowButtonLayout::read().left), v(QList<B>{B::Close}));
     qunsetenv("QUILLON_BUTTON_LAYOUT");
 }
 
