@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,9 +96,15 @@ TEST_P(QuitWhileSaving, AsksAndDoesWhatWasChosen)
     case Answer::NoAnswerBeforeTheEnd:
         break;
     }
-    VQTestSpin(150); // a key press shows the button down, then clicks
+    const QPointer<VQSaveProgressController> asked(progress);
+    if (c.answer == Answer::NoAnswerBeforeTheEnd) {
+        VQTestSpin(150);
+        EXPECT_TRUE(asked && asked->isAskingToQuit());
+    } else {
+        // A key press shows the button down, then clicks: a while, longer in slower builds.
+        EXPECT_TRUE(VQTestSpinUntil([&] { return !asked || !asked->isAskingToQuit(); }, 10000));
+    }
     EXPECT_TRUE(window->isVisible()); // nothing ends before the images being written are done
-    EXPECT_EQ(progress->isAskingToQuit(), c.answer == Answer::NoAnswerBeforeTheEnd);
 
     ASSERT_TRUE(VQTestSpinUntil([&] { return !controller->saveProgress() || !controller->saveProgress()->isSaving(); }, 60000));
     VQTestSpin(200);
