@@ -47,7 +47,7 @@ TEST(DesktopEntry, EveryReadableTypeIsOfferedAndAnnounced)
         EXPECT_TRUE(metainfo.contains(QStringLiteral("<mediatype>%1</mediatype>").arg(QString::fromLatin1(t.mime))));
         EXPECT_TRUE(filter.contains(QString::fromLatin1(t.pattern))) << qPrintable(filter);
     }
-    // A version of the specification Debian's validator knows.
+    // A Version value Debian's desktop-file-validate accepts.
     EXPECT_TRUE(desktop.contains(QStringLiteral("\nVersion=1.4\n")) || desktop.contains(QStringLiteral("\nVersion=1.0\n")));
 }
 
