@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,6 +48,10 @@ class DropRefusalTest : public ::testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
+        // Drag folders of this run's own: other suites running at the same time make and
+        // remove theirs under the shared temporary folder, which the count below would see.
+        savedTemporaryFolder = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporaries.path()));
         VQTestClearSettings();
         controller = std::make_unique<VQMainController>(false);
         controller->window()->resize(1000, 700);
@@ -62,7 +67,14 @@ protected:
     {
         controller.reset();
         VQTestSpin(10);
+        if (savedTemporaryFolder.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTemporaryFolder);
     }
+
+    QTemporaryDir temporaries;
+    QByteArray savedTemporaryFolder;
 
     std::unique_ptr<QMimeData> makeData(Data kind)
     {
